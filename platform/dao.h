@@ -1,0 +1,106 @@
+// The database engine: engine, database, recordset (table-type and dynaset) and data control objects
+// over an SQLite file. Values are QVariant; a Null field reads as an invalid (null) QVariant.
+//
+// Criteria of FindFirst are parsed, never pasted into SQL: only  FIELD = 'text'  (an apostrophe inside
+// the quotes doubled; a trailing blank after the closing quote allowed) and  FIELD = number  exist.
+// Text compares without regard to case (Unicode-aware). Yes/no is stored as -1 and 0.
+// Every failure throws platform::RuntimeError carrying the engine's error number and text.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace platform::dao {
+
+class Connection; // shared by the recordsets of one database
+
+class Recordset {
+  public:
+    enum class Type { Table, Dynaset };
+    ~Recordset();
+
+    Type type() const;
+
+    void MoveFirst();
+    void MoveLast(); // on an empty set: error 3021 "No current record."
+    void MoveNext();
+    bool Eof() const; // true once moved past the last row (and on an empty set)
+    bool Bof() const;
+    // Dynaset: 0 when empty, at least 1 otherwise, the total after MoveLast. Table-type: the total.
+    long RecordCount() const;
+
+    void FindFirst(const QString& criteria);
+    bool NoMatch() const;
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete(); // the current row
+
+    QVariant field(const QString& name) const;
+    void setField(const QString& name, const QVariant& value);
+
+    // rs["F_NAME"] reads, rs["F_NAME"] = value writes (between AddNew/Edit and Update).
+    class FieldRef {
+      public:
+        FieldRef(Recordset& rs, QString name) : rs_(rs), name_(std::move(name)) {}
+        operator QVariant() const { return rs_.field(name_); }
+        QVariant value() const { return rs_.field(name_); }
+        FieldRef& operator=(const QVariant& v) {
+            rs_.setField(name_, v);
+            return *this;
+        }
+
+      private:
+        Recordset& rs_;
+        QString name_;
+    };
+    FieldRef operator[](const QString& name) { return FieldRef(*this, name); }
+    QVariant operator[](const QString& name) const { return field(name); }
+
+    struct Impl;
+    explicit Recordset(std::unique_ptr<Impl> impl);
+
+  private:
+    std::unique_ptr<Impl> d;
+};
+
+class Database {
+  public:
+    Database() = default;
+    explicit Database(std::shared_ptr<Connection> connection);
+    // A table name gives a table-type recordset, an SQL SELECT a dynaset.
+    std::shared_ptr<Recordset> OpenRecordset(const QString& source);
+    void Close();
+    bool isOpen() const { return static_cast<bool>(conn_); }
+
+  private:
+    std::shared_ptr<Connection> conn_;
+};
+
+class DBEngine {
+  public:
+    // Opens a file shared and read-write. A missing file or one that is not a database is an error.
+    static Database OpenDatabase(const QString& path);
+    // Writes a compacted copy of a closed database under a new name; an existing target is refused.
+    static void CompactDatabase(const QString& source, const QString& destination);
+};
+
+class DataControl {
+  public:
+    QString DatabaseName; // path of the file (Windows separators allowed)
+    QString RecordSource; // bare table name
+    QString Connect = QStringLiteral("Access 2000;");
+
+    // Reopens the dynaset on its first row, showing every change saved so far.
+    void Refresh();
+    Recordset& recordset(); // error 91 when not refreshed yet
+
+  private:
+    Database db_;
+    std::shared_ptr<Recordset> rs_;
+};
+
+} // namespace platform::dao

@@ -1,0 +1,169 @@
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+MsgBoxResponder g_responder;
+std::function<void()> g_endHook;
+QString g_appPath;
+int g_pointer = Screen::vbDefault;
+int g_handlerDepth = 0;
+
+QMessageBox::Icon iconFor(int flags) {
+    switch (flags & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showDialog(const QString& text, int flags, const QString& title) {
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box.setIcon(iconFor(flags));
+    QList<std::pair<QPushButton*, int>> buttons;
+    auto add = [&](const QString& caption, QMessageBox::ButtonRole role, int answer) {
+        buttons.append({box.addButton(caption, role), answer});
+    };
+    switch (flags & 0x7) {
+    case vbOKCancel:
+        add(QStringLiteral("OK"), QMessageBox::AcceptRole, vbOK);
+        add(QStringLiteral("Cancel"), QMessageBox::RejectRole, vbCancel);
+        break;
+    case vbYesNo:
+        add(QStringLiteral("&Yes"), QMessageBox::YesRole, vbYes);
+        add(QStringLiteral("&No"), QMessageBox::NoRole, vbNo);
+        break;
+    default:
+        add(QStringLiteral("OK"), QMessageBox::AcceptRole, vbOK);
+        break;
+    }
+    const int defaultIndex = (flags & vbDefaultButton2) && buttons.size() > 1 ? 1 : 0;
+    box.setDefaultButton(buttons[defaultIndex].first);
+    // Closing an OK/Cancel box answers Cancel; an OK box answers OK.
+    box.setEscapeButton(buttons.last().first);
+    const bool hourglass = QApplication::overrideCursor() != nullptr;
+    if (hourglass) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (hourglass) QApplication::restoreOverrideCursor();
+    for (const auto& [button, answer] : buttons)
+        if (box.clickedButton() == button) return answer;
+    return (flags & 0x7) == vbOKOnly ? vbOK : vbCancel;
+}
+
+double dpiX() {
+    if (auto* s = QGuiApplication::primaryScreen()) return s->logicalDotsPerInchX();
+    return 96.0;
+}
+double dpiY() {
+    if (auto* s = QGuiApplication::primaryScreen()) return s->logicalDotsPerInchY();
+    return 96.0;
+}
+} // namespace
+
+int MsgBox(const QString& text, int flags, const QString& title) {
+    if (g_responder) return g_responder(MsgBoxCall{text, flags, title});
+    return showDialog(text, flags, title);
+}
+
+void setMsgBoxResponder(MsgBoxResponder responder) { g_responder = std::move(responder); }
+
+QString joinLines(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
+
+void End() {
+    if (g_endHook) {
+        g_endHook();
+        throw ProgramEnded{};
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void setEndHook(std::function<void()> hook) { g_endHook = std::move(hook); }
+
+RuntimeError::RuntimeError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), number_(number), description_(description) {}
+
+void reportRuntimeError(const RuntimeError& error) {
+    MsgBox(QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(error.number()).arg(error.description()),
+           vbCritical, App::Title());
+    End();
+}
+
+void runHandler(const std::function<void()>& handler) {
+    struct Depth {
+        Depth() { ++g_handlerDepth; }
+        ~Depth() { --g_handlerDepth; }
+    };
+    auto outermost = [] { return g_handlerDepth == 1; };
+    Depth depth;
+    try {
+        try {
+            handler();
+        } catch (const RuntimeError& e) {
+            reportRuntimeError(e);
+        } catch (const std::bad_alloc&) {
+            reportRuntimeError(RuntimeError(7, QStringLiteral("Out of memory")));
+        } catch (const std::exception& e) {
+            reportRuntimeError(RuntimeError(5, QString::fromLocal8Bit(e.what())));
+        }
+    } catch (const ProgramEnded&) {
+        // Inner handlers pass the end on, so everything the program was doing unwinds.
+        if (!outermost()) throw;
+    }
+}
+
+namespace App {
+QString Path() {
+    if (!g_appPath.isEmpty()) return g_appPath;
+    return QCoreApplication::applicationDirPath();
+}
+void setPath(const QString& folder) {
+    g_appPath = folder;
+    while (g_appPath.size() > 1 && (g_appPath.endsWith(u'/') || g_appPath.endsWith(u'\\'))) g_appPath.chop(1);
+}
+QString Title() { return QStringLiteral("kobu"); }
+} // namespace App
+
+namespace Screen {
+double TwipsPerPixelX() { return 1440.0 / dpiX(); }
+double TwipsPerPixelY() { return 1440.0 / dpiY(); }
+int Width() {
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? int(std::lround(s->geometry().width() * TwipsPerPixelX())) : 15360;
+}
+int Height() {
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? int(std::lround(s->geometry().height() * TwipsPerPixelY())) : 11520;
+}
+QWidget* ActiveControl() { return QApplication::focusWidget(); }
+void setMousePointer(int pointer) {
+    if (pointer == g_pointer) return;
+    if (g_pointer == vbHourglass) QApplication::restoreOverrideCursor();
+    g_pointer = pointer;
+    if (g_pointer == vbHourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+int MousePointer() { return g_pointer; }
+} // namespace Screen
+
+int twipsToPixelsX(double twips) { return int(std::lround(twips / Screen::TwipsPerPixelX())); }
+int twipsToPixelsY(double twips) { return int(std::lround(twips / Screen::TwipsPerPixelY())); }
+double pixelsToTwipsX(int pixels) { return pixels * Screen::TwipsPerPixelX(); }
+double pixelsToTwipsY(int pixels) { return pixels * Screen::TwipsPerPixelY(); }
+
+void DoEvents() { QCoreApplication::processEvents(); }
+
+} // namespace platform
