@@ -1,0 +1,165 @@
+// The file-system object: each operation's success and failure, and the Windows path translation.
+#include "platform/filesystem.h"
+#include "platform/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::FileSystemObject;
+using platform::nativePath;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void makeReadOnly(const QString& path) { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser); }
+
+// Runs an operation and returns the runtime error number it failed with, 0 when it succeeded.
+int errorOf(const std::function<void()>& op) {
+    try {
+        op();
+    } catch (const platform::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+} // namespace
+
+class FileSystemTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString p(const QString& name) const { return dir.filePath(name); }
+    // The same path as the program builds it: folder, backslash, file name.
+    QString win(const QString& name) const { return dir.path() + u'\\' + name; }
+
+  private slots:
+    void init() {
+        QDir d(dir.path());
+        for (const QString& e : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            QFile::setPermissions(d.filePath(e), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileInfo(d.filePath(e)).isDir() ? (void)QDir(d.filePath(e)).removeRecursively() : (void)QFile::remove(d.filePath(e));
+        }
+    }
+
+    void translation_data() {
+        QTest::addColumn<QString>("windows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("backslashes") << "\\tmpdir\\kobu.mdb" << "/tmpdir/kobu.mdb";
+        QTest::newRow("drive A") << "A:\\kobudb.qdz" << "/floppy/kobudb.qdz";
+        QTest::newRow("drive a lower") << "a:\\kobudb.qdz" << "/floppy/kobudb.qdz";
+        QTest::newRow("drive C folder") << "c:\\$dirzip$" << "/cdrive/$dirzip$";
+        QTest::newRow("mixed separators") << "c:/one\\two" << "/cdrive/one/two";
+    }
+    void translation() {
+        QFETCH(QString, windows);
+        QFETCH(QString, expected);
+        qputenv("KOBU_DRIVE_A", "/floppy");
+        qputenv("KOBU_DRIVE_C", "/cdrive");
+        QCOMPARE(nativePath(windows), expected);
+        qunsetenv("KOBU_DRIVE_A");
+        qunsetenv("KOBU_DRIVE_C");
+    }
+
+    void defaultDrives() {
+        qunsetenv("KOBU_DRIVE_A");
+        qunsetenv("KOBU_DRIVE_C");
+        QCOMPARE(nativePath(QStringLiteral("A:\\x")), QStringLiteral("/media/floppy0/x"));
+        QCOMPARE(nativePath(QStringLiteral("C:\\x")), QDir::tempPath() + QStringLiteral("/x"));
+    }
+
+    void namesMatchWithoutRegardToCase() {
+        writeFile(p(QStringLiteral("kobu.mdb")), "db");
+        QDir().mkdir(p(QStringLiteral("Sub")));
+        writeFile(p(QStringLiteral("Sub/Report.TXT")), "r");
+        QCOMPARE(nativePath(win(QStringLiteral("Kobu.mdb"))), p(QStringLiteral("kobu.mdb")));
+        QCOMPARE(nativePath(win(QStringLiteral("SUB\\report.txt"))), p(QStringLiteral("Sub/Report.TXT")));
+        // A name that does not exist keeps its spelling (so new files get the name they were given).
+        QCOMPARE(nativePath(win(QStringLiteral("New.mdb"))), p(QStringLiteral("New.mdb")));
+        FileSystemObject fso;
+        QVERIFY(fso.FileExists(win(QStringLiteral("KOBU.MDB"))));
+    }
+
+    void existence() {
+        FileSystemObject fso;
+        writeFile(p(QStringLiteral("f")), "x");
+        QDir().mkdir(p(QStringLiteral("d")));
+        QVERIFY(fso.FileExists(win(QStringLiteral("f"))));
+        QVERIFY(!fso.FileExists(win(QStringLiteral("d"))));
+        QVERIFY(!fso.FileExists(win(QStringLiteral("none"))));
+        QVERIFY(fso.FolderExists(win(QStringLiteral("d"))));
+        QVERIFY(!fso.FolderExists(win(QStringLiteral("f"))));
+    }
+
+    void copyFile() {
+        FileSystemObject fso;
+        writeFile(p(QStringLiteral("a")), "first");
+        writeFile(p(QStringLiteral("b")), "old contents that are longer");
+        QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("b")), true); }), 0);
+        QCOMPARE(readFile(p(QStringLiteral("b"))), QByteArray("first"));
+        QCOMPARE(readFile(p(QStringLiteral("a"))), QByteArray("first"));
+        QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("missing")), win(QStringLiteral("c"))); }), 53);
+        QVERIFY(!QFile::exists(p(QStringLiteral("c"))));
+        QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("b")), false); }), 58);
+        makeReadOnly(p(QStringLiteral("b")));
+        QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("b")), true); }), 70);
+    }
+
+    void deleteFile() {
+        FileSystemObject fso;
+        writeFile(p(QStringLiteral("a")), "x");
+        QCOMPARE(errorOf([&] { fso.DeleteFile(win(QStringLiteral("a"))); }), 0);
+        QVERIFY(!QFile::exists(p(QStringLiteral("a"))));
+        QCOMPARE(errorOf([&] { fso.DeleteFile(win(QStringLiteral("a"))); }), 53);
+        writeFile(p(QStringLiteral("ro")), "x");
+        makeReadOnly(p(QStringLiteral("ro")));
+        QCOMPARE(errorOf([&] { fso.DeleteFile(win(QStringLiteral("ro")), false); }), 70);
+        QVERIFY(QFile::exists(p(QStringLiteral("ro"))));
+        QCOMPARE(errorOf([&] { fso.DeleteFile(win(QStringLiteral("ro")), true); }), 0);
+        QVERIFY(!QFile::exists(p(QStringLiteral("ro"))));
+    }
+
+    void moveFile() {
+        FileSystemObject fso;
+        writeFile(p(QStringLiteral("kobu.mdb")), "old");
+        QCOMPARE(errorOf([&] { fso.MoveFile(win(QStringLiteral("kobu.mdb")), win(QStringLiteral("kobuo.mdb"))); }), 0);
+        QVERIFY(!QFile::exists(p(QStringLiteral("kobu.mdb"))));
+        QCOMPARE(readFile(p(QStringLiteral("kobuo.mdb"))), QByteArray("old"));
+        writeFile(p(QStringLiteral("other")), "new");
+        QCOMPARE(errorOf([&] { fso.MoveFile(win(QStringLiteral("other")), win(QStringLiteral("kobuo.mdb"))); }), 58);
+        QCOMPARE(readFile(p(QStringLiteral("kobuo.mdb"))), QByteArray("old"));
+        QCOMPARE(errorOf([&] { fso.MoveFile(win(QStringLiteral("missing")), win(QStringLiteral("x"))); }), 53);
+    }
+
+    void folders() {
+        FileSystemObject fso;
+        const QString folder = win(QStringLiteral("$dirzip$"));
+        QCOMPARE(errorOf([&] { fso.CreateFolder(folder); }), 0);
+        QVERIFY(fso.FolderExists(folder));
+        QCOMPARE(errorOf([&] { fso.CreateFolder(folder); }), 58);
+        QCOMPARE(errorOf([&] { fso.CreateFolder(win(QStringLiteral("no\\such\\parent"))); }), 76);
+        writeFile(p(QStringLiteral("$dirzip$/kobu.mdb")), "x");
+        QCOMPARE(errorOf([&] { fso.DeleteFolder(folder); }), 0);
+        QVERIFY(!fso.FolderExists(folder));
+        QCOMPARE(errorOf([&] { fso.DeleteFolder(folder); }), 76);
+        // Without force a read-only file inside stops the removal before anything is deleted.
+        fso.CreateFolder(folder);
+        writeFile(p(QStringLiteral("$dirzip$/a")), "x");
+        writeFile(p(QStringLiteral("$dirzip$/ro")), "x");
+        makeReadOnly(p(QStringLiteral("$dirzip$/ro")));
+        QCOMPARE(errorOf([&] { fso.DeleteFolder(folder, false); }), 70);
+        QVERIFY(QFile::exists(p(QStringLiteral("$dirzip$/a"))));
+        QCOMPARE(errorOf([&] { fso.DeleteFolder(folder, true); }), 0);
+        QVERIFY(!fso.FolderExists(folder));
+    }
+};
+
+QTEST_GUILESS_MAIN(FileSystemTest)
+#include "test_filesystem.moc"

@@ -1,0 +1,64 @@
+#include "support/fixtures.h"
+
+#include "core/globals.h"
+#include "core/sampledb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+namespace testing {
+
+ProgramFolder::ProgramFolder() {
+    QVERIFY2(dir_.isValid(), "cannot create a temporary program folder");
+    platform::App::setPath(dir_.path());
+    ZantivGlobals::ResetForTests();
+}
+
+ProgramFolder::~ProgramFolder() { platform::App::setPath(QString()); }
+
+bool ProgramFolder::exists(const QString& name) const { return QFileInfo::exists(file(name)); }
+
+QStringList ProgramFolder::files() const {
+    return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void ProgramFolder::writeSample(const QString& name, int films) {
+    kobu::SampleOptions options;
+    options.films = films;
+    kobu::writeSampleDatabase(file(name), options);
+}
+
+void ProgramFolder::writeEmpty(const QString& name) { kobu::writeEmptyDatabase(file(name)); }
+
+QString ProgramFolder::sqlite(const QString& name, const QString& sql) const {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {file(name), sql});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+MsgBoxScript::MsgBoxScript() {
+    platform::setMsgBoxResponder([this](const platform::MsgBoxCall& call) {
+        calls_.append(call);
+        if (!answers_.isEmpty()) return answers_.dequeue();
+        return (call.flags & 0x7) == platform::vbYesNo ? int(platform::vbYes) : int(platform::vbOK);
+    });
+}
+
+MsgBoxScript::~MsgBoxScript() { platform::setMsgBoxResponder({}); }
+
+EndRecorder::EndRecorder() {
+    platform::setEndHook([this] { ended_ = true; });
+}
+
+EndRecorder::~EndRecorder() { platform::setEndHook({}); }
+
+bool EndRecorder::runs(const std::function<void()>& code) {
+    ended_ = false;
+    platform::runHandler(code);
+    return ended_;
+}
+
+} // namespace testing

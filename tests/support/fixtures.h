@@ -1,0 +1,62 @@
+// Test fixtures: a temporary program folder, the scripted message-box responder and the end recorder.
+#pragma once
+
+#include "platform/runtime.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testing {
+
+// A fresh program folder; the application object points at it while the fixture lives.
+class ProgramFolder {
+  public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    bool exists(const QString& name) const;
+    QStringList files() const; // names of the files in the folder, sorted
+    void writeSample(const QString& name = QStringLiteral("kobu120.mdb"), int films = 250);
+    void writeEmpty(const QString& name = QStringLiteral("kobu.mdb"));
+    // Runs SQL through the stock sqlite3 tool and returns its output (one line per row, '|' between fields).
+    QString sqlite(const QString& name, const QString& sql) const;
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// Answers every message box from a script and records it. With the script exhausted, a box gets its
+// default answer: OK for an OK or OK/Cancel box, Yes for a Yes/No box.
+class MsgBoxScript {
+  public:
+    MsgBoxScript();
+    ~MsgBoxScript();
+    void answer(int code) { answers_.enqueue(code); }
+    const QList<platform::MsgBoxCall>& calls() const { return calls_; }
+    platform::MsgBoxCall last() const { return calls_.isEmpty() ? platform::MsgBoxCall{} : calls_.last(); }
+    int count() const { return int(calls_.size()); }
+    void clear() { calls_.clear(); }
+
+  private:
+    QQueue<int> answers_;
+    QList<platform::MsgBoxCall> calls_;
+};
+
+// Records that the program would have ended; End() then unwinds to the outermost handler.
+class EndRecorder {
+  public:
+    EndRecorder();
+    ~EndRecorder();
+    bool ended() const { return ended_; }
+    void reset() { ended_ = false; }
+    // Runs code that may end the program; returns true when it did.
+    bool runs(const std::function<void()>& code);
+
+  private:
+    bool ended_ = false;
+};
+
+} // namespace testing
