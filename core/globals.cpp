@@ -4,6 +4,10 @@
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <cmath>
+
 using namespace platform;
 
 namespace ZantivGlobals {
@@ -20,6 +24,81 @@ bool EntryPending = false;
 QString BlankFieldName;
 bool LengthsValid = false;
 QString NameBeforeEdit;
+
+void ShowUnexpectedError() {
+    MsgBox(joinLines({QStringLiteral("Oops! That was not supposed to happen!"),
+                      QStringLiteral("There is a problem here, please report it.")}),
+           vbCritical, MessageTitle);
+    End();
+}
+
+void ShowBlankFieldError() {
+    MsgBox(joinLines({BlankFieldName + QStringLiteral(" can NOT be Blank!"), QStringLiteral("Please Try Again!")}),
+           vbCritical, MessageTitle);
+}
+
+QString ReplaceQuotes(const QString& text) {
+    QString result = text;
+    result.replace(QChar(39), QChar(96));
+    result.replace(QChar(34), QStringLiteral("``"));
+    return result;
+}
+
+int CapitaliseWordStart(QWidget* control, int keyAscii) {
+    if (keyAscii < 97 || keyAscii > 122) return keyAscii;
+    int caret = 0;
+    QString text;
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        caret = box->cursorPosition();
+        text = box->text();
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+        caret = box->textCursor().position();
+        text = box->toPlainText();
+    }
+    if (caret == 0) return keyAscii - 32;
+    const QChar before = caret <= text.size() ? text.at(caret - 1) : QChar();
+    return before.unicode() < u'!' ? keyAscii - 32 : keyAscii;
+}
+
+void ShowTooLongError(const QString& text, const QString& rule) {
+    LengthsValid = false;
+    MsgBox(joinLines({QStringLiteral("(") + text + QStringLiteral(") Maximum characters for ") + rule,
+                      QStringLiteral("Please Try A Different One!"), QStringLiteral("Click OK Button To Return.")}),
+           vbCritical, MessageTitle);
+}
+
+void FilterNumericKey(int& keyAscii) {
+    switch (keyAscii) {
+    case 8:
+    case 9:
+    case 13:
+    case 44:
+    case 46:
+        return;
+    default:
+        if (keyAscii >= 48 && keyAscii <= 57) return;
+    }
+    MsgBox(joinLines({QStringLiteral("You typed [ ") + QChar(keyAscii) +
+                          QStringLiteral(" ], Only Numbers are allowed in this Box!"),
+                      QStringLiteral("Please type a number or number separator!"),
+                      QStringLiteral("Click OK Button To Return.")}),
+           vbCritical, MessageTitle);
+    keyAscii = 0;
+}
+
+void CheckNumericText(const QString& text, bool& refused) {
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        int code = text.at(i).unicode();
+        FilterNumericKey(code);
+        if (code == 0) {
+            refused = true;
+            return;
+        }
+    }
+}
+
+std::int32_t RoundTwips(double value) { return std::int32_t(std::lrint(value)); }
 
 QString VersionText(int major, int minor, int revision) {
     return QStringLiteral("%1.%2 Build %3").arg(major).arg(minor).arg(revision);
@@ -98,6 +177,7 @@ void Main() {
 }
 
 void ResetForTests() {
+    DyZip::OverwriteAnswer = 0;
     ScreenHeight = ScreenLeft = ScreenTop = ScreenWidth = 0;
     ScreenPositionLoaded = false;
     MessageTitle.clear();
@@ -110,3 +190,7 @@ void ResetForTests() {
 }
 
 } // namespace ZantivGlobals
+
+namespace DyZip {
+std::int16_t OverwriteAnswer = 0;
+} // namespace DyZip

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+class QWidget;
+
 namespace ZantivGlobals {
 
 // Shared window geometry, twips.
@@ -24,6 +26,29 @@ extern QString BlankFieldName;
 extern bool LengthsValid;
 extern QString NameBeforeEdit;
 
+// ---- helpers for messages, keystrokes and quotes ------------------------------------------------
+// Each shows its box with the critical icon, an OK button and the title MessageTitle.
+
+// "Oops! That was not supposed to happen!" - a row that must exist was not found; ends the program.
+[[noreturn]] void ShowUnexpectedError();
+// BlankFieldName followed by " can NOT be Blank!", then "Please Try Again!".
+void ShowBlankFieldError();
+// Every apostrophe becomes a backquote, then every double quote two backquotes.
+QString ReplaceQuotes(const QString& text);
+// Keystroke filter for name boxes: a lower-case letter at the start of the box or after a character
+// below "!" becomes its capital. `control` is the box being typed into (its caret and text are read).
+int CapitaliseWordStart(QWidget* control, int keyAscii);
+// Clears LengthsValid and shows "(", the text, ") Maximum characters for " and the rule.
+void ShowTooLongError(const QString& text, const QString& rule);
+// Keystroke filter for the cost box: only backspace, tab, Enter, ",", "." and digits pass; any other key
+// is reported and dropped (set to 0).
+void FilterNumericKey(int& keyAscii);
+// Runs FilterNumericKey over every character; sets `refused` at the first refused one and stops.
+void CheckNumericText(const QString& text, bool& refused);
+
+// Converts a window value in twips to a 32-bit whole number: nearest, an exact half to the even neighbour.
+std::int32_t RoundTwips(double value);
+
 // "1.22 Build 173": major, ".", minor, " Build ", revision.
 QString VersionText(int major, int minor, int revision);
 QString VersionText();
@@ -35,3 +60,8 @@ void Main();
 void ResetForTests();
 
 } // namespace ZantivGlobals
+
+// DyZip: holds the restore's overwrite answer (6 Yes, 7 No, 5 Yes to all, 2 Cancel; 0 at start).
+namespace DyZip {
+extern std::int16_t OverwriteAnswer;
+} // namespace DyZip
