@@ -1,0 +1,485 @@
+#include "platform/controls.h"
+
+#include "platform/runtime.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+// ---- colours and fonts -----------------------------------------------------------------------
+
+QColor toQColor(ColorValue value) {
+    if ((value & 0x80000000u) == 0)
+        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    const QPalette palette = QApplication::palette();
+    switch (value & 0xFF) {
+    case 0x01: // desktop
+    case 0x0C: // application workspace
+    case 0x10: // button shadow
+        return palette.color(QPalette::Dark);
+    case 0x02: // active title bar
+    case 0x0D: // highlight
+        return palette.color(QPalette::Highlight);
+    case 0x03: // inactive title bar
+    case 0x06: // window frame
+    case 0x0A: // active border
+    case 0x0B: // inactive border
+        return palette.color(QPalette::Mid);
+    case 0x05: return palette.color(QPalette::Base);
+    case 0x07: // menu text
+    case 0x13: // inactive title text
+        return palette.color(QPalette::WindowText);
+    case 0x08: return palette.color(QPalette::Text);
+    case 0x09: // title bar text
+    case 0x0E: // highlighted text
+        return palette.color(QPalette::HighlightedText);
+    case 0x11: return palette.color(QPalette::Disabled, QPalette::Text);
+    case 0x12: return palette.color(QPalette::ButtonText);
+    case 0x14: return palette.color(QPalette::Light);
+    case 0x15: return palette.color(QPalette::Shadow);
+    case 0x16: return palette.color(QPalette::Midlight);
+    case 0x17: return palette.color(QPalette::ToolTipText);
+    case 0x18: return palette.color(QPalette::ToolTipBase);
+    case 0x0F: return palette.color(QPalette::Button);
+    default: // 0x00 scroll bars, 0x04 menu bar and the rest
+        return palette.color(QPalette::Window);
+    }
+}
+
+QFont toQFont(const Font& font) {
+    static const bool substituted = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("DejaVu Sans"));
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+        return true;
+    }();
+    (void)substituted;
+    QFont f(font.name);
+    f.setPointSizeF(font.size);
+    f.setBold(font.style & Bold);
+    f.setItalic(font.style & Italic);
+    f.setUnderline(font.style & Underline);
+    if (font.name.compare(QLatin1String("Arial Black"), Qt::CaseInsensitive) == 0) f.setWeight(QFont::Black);
+    return f;
+}
+
+// ---- common control parts --------------------------------------------------------------------
+
+namespace detail {
+float twipsLeft(const QWidget* w) { return float(pixelsToTwipsX(w->x())); }
+float twipsTop(const QWidget* w) { return float(pixelsToTwipsY(w->y())); }
+float twipsWidth(const QWidget* w) { return float(pixelsToTwipsX(w->width())); }
+float twipsHeight(const QWidget* w) { return float(pixelsToTwipsY(w->height())); }
+
+void placeInTwips(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), std::max(0, twipsToPixelsX(width)),
+                   std::max(0, twipsToPixelsY(height)));
+}
+
+void setPaletteColor(QWidget* w, QPalette::ColorRole role, ColorValue value) {
+    QPalette p = w->palette();
+    p.setColor(role, toQColor(value));
+    w->setPalette(p);
+    if (role == QPalette::Window) w->setAutoFillBackground(true);
+}
+
+void setPointer(QWidget* w, int pointer) {
+    switch (pointer) {
+    case PointerHourglass: w->setCursor(Qt::WaitCursor); break;
+    case PointerCustom: w->setCursor(Qt::PointingHandCursor); break;
+    default: w->unsetCursor(); break;
+    }
+}
+} // namespace detail
+
+namespace {
+// Mouse button and shift state as the design's events hand them.
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+int shiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+Qt::Key qtKeyFor(int code) {
+    switch (code) {
+    case 8: return Qt::Key_Backspace;
+    case 9: return Qt::Key_Tab;
+    case 13: return Qt::Key_Return;
+    case 27: return Qt::Key_Escape;
+    default: return Qt::Key_unknown;
+    }
+}
+Qt::Alignment qtAlignment(Align align) {
+    switch (align) {
+    case Align::Right: return Qt::AlignRight;
+    case Align::Center: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
+}
+} // namespace
+
+// ---- text box --------------------------------------------------------------------------------
+
+TextBox::TextBox(QWidget* parent) : EditControl(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { runHandler([this] { emit Change(); }); });
+}
+
+void TextBox::applyRow(const Row& row) {
+    EditControl::applyRow(row);
+    QLineEdit::setAlignment(qtAlignment(row.align) | Qt::AlignVCenter);
+    setText(row.caption);
+}
+
+void TextBox::setText(const QString& text) {
+    if (text != QLineEdit::text()) QLineEdit::setText(text);
+}
+
+void TextBox::setSelStart(int position) { setCursorPosition(std::clamp(position, 0, int(text().size()))); }
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    const int code = typed.size() == 1 ? typed.at(0).unicode() : 0;
+    if (code == 0 || code == 127) {
+        EditControl::keyPressEvent(event);
+        return;
+    }
+    int key = code;
+    runHandler([&] { emit KeyPress(key); });
+    if (key == code) {
+        EditControl::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (key == 0) return;
+    QKeyEvent replaced(QEvent::KeyPress, qtKeyFor(key), Qt::NoModifier, QString(QChar(key)));
+    EditControl::keyPressEvent(&replaced);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event) {
+    EditControl::mousePressEvent(event);
+    const QPointF at = event->position();
+    runHandler([&] {
+        emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                       float(at.x() * Screen::TwipsPerPixelX()), float(at.y() * Screen::TwipsPerPixelY()));
+    });
+}
+
+MultiLineTextBox::MultiLineTextBox(QWidget* parent) : MultiLineControl(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true);
+}
+
+void MultiLineTextBox::applyRow(const Row& row) {
+    MultiLineControl::applyRow(row);
+    setText(row.caption);
+}
+
+QString MultiLineTextBox::Text() const {
+    return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+void MultiLineTextBox::setText(const QString& text) {
+    setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+// ---- list box --------------------------------------------------------------------------------
+
+// The entries of a list box. Added entries wait in `pending_` and join the shown ones in one step (sorted
+// once), when the list is next read or when control returns to the event loop; so a list filled entry by
+// entry costs one sort, not one insertion per entry.
+class ListModel : public QAbstractListModel {
+  public:
+    struct Entry {
+        QString text;
+        QString folded; // case-folded text: the sort key and what select-string compares
+        quint64 order;  // keeps entries that compare equal in the order they were added
+        bool operator<(const Entry& other) const {
+            const int c = folded.compare(other.folded);
+            return c < 0 || (c == 0 && order < other.order);
+        }
+    };
+
+    ListModel(QListView* view) : QAbstractListModel(view), view_(view) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(entries_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        return entries_[size_t(index.row())].text;
+    }
+
+    bool sorted = false;
+
+    void add(const QString& text) {
+        if (pending_.empty())
+            QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+        pending_.push_back(Entry{text, text.toCaseFolded(), order_++});
+    }
+
+    void clear() {
+        pending_.clear();
+        beginResetModel();
+        entries_.clear();
+        endResetModel();
+    }
+
+    const std::vector<Entry>& entries() {
+        flush();
+        return entries_;
+    }
+
+    void flush() {
+        if (pending_.empty()) return;
+        std::vector<Entry> added;
+        added.swap(pending_);
+        if (!sorted) {
+            beginInsertRows({}, rowCount(), rowCount() + int(added.size()) - 1);
+            std::move(added.begin(), added.end(), std::back_inserter(entries_));
+            endInsertRows();
+            return;
+        }
+        std::sort(added.begin(), added.end());
+        if (added.size() <= 8) { // a few entries: insert each where it belongs, keeping the view's state
+            for (auto& entry : added) {
+                const int row = int(std::upper_bound(entries_.begin(), entries_.end(), entry) - entries_.begin());
+                beginInsertRows({}, row, row);
+                entries_.insert(entries_.begin() + row, std::move(entry));
+                endInsertRows();
+            }
+            return;
+        }
+        // Many entries: merge them in one pass and put the selection back on the entry it was on.
+        const int selected = selectedRow();
+        const Entry was = selected >= 0 ? entries_[size_t(selected)] : Entry{};
+        beginResetModel();
+        const auto middle = entries_.size();
+        std::move(added.begin(), added.end(), std::back_inserter(entries_));
+        std::inplace_merge(entries_.begin(), entries_.begin() + std::ptrdiff_t(middle), entries_.end());
+        endResetModel();
+        if (selected >= 0) {
+            const int row = int(std::lower_bound(entries_.begin(), entries_.end(), was) - entries_.begin());
+            view_->selectionModel()->setCurrentIndex(index(row), QItemSelectionModel::ClearAndSelect);
+        }
+    }
+
+    int selectedRow() const {
+        const QModelIndex current = view_->selectionModel()->currentIndex();
+        return current.isValid() && view_->selectionModel()->isSelected(current) ? current.row() : -1;
+    }
+
+  private:
+    QListView* view_;
+    std::vector<Entry> entries_;
+    std::vector<Entry> pending_;
+    quint64 order_ = 0;
+};
+
+ListBox::ListBox(QWidget* parent) : ListControl(parent), model_(new ListModel(this)) {
+    setModel(model_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+ListBox::~ListBox() = default;
+
+void ListBox::applyRow(const Row& row) { ListControl::applyRow(row); }
+
+bool ListBox::Sorted() const { return model_->sorted; }
+void ListBox::setSorted(bool sorted) { model_->sorted = sorted; }
+void ListBox::AddItem(const QString& item) { model_->add(item); }
+
+void ListBox::AddItems(const QStringList& items) {
+    for (const auto& item : items) model_->add(item);
+    model_->flush();
+}
+
+void ListBox::Clear() { model_->clear(); }
+int ListBox::ListCount() const { return int(model_->entries().size()); }
+
+int ListBox::ListIndex() const {
+    model_->flush();
+    return model_->selectedRow();
+}
+
+QString ListBox::List(int index) const {
+    const auto& entries = model_->entries();
+    return index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].text : QString();
+}
+
+QString ListBox::Text() const { return List(ListIndex()); }
+
+int ListBox::selectString(int startIndex, const QString& text) {
+    const auto& entries = model_->entries();
+    if (text.isEmpty() || entries.empty()) return -1;
+    const QString prefix = text.toCaseFolded();
+    const auto matches = [&](const ListModel::Entry& e) { return e.folded.startsWith(prefix); };
+    const int count = int(entries.size());
+    const int from = std::clamp(startIndex + 1, 0, count);
+    int found = -1;
+    if (model_->sorted) {
+        // The entries that begin with the text are one run of the sorted list.
+        const auto first = std::partition_point(entries.begin(), entries.end(),
+                                                [&](const ListModel::Entry& e) { return e.folded < prefix; });
+        const auto last = std::partition_point(first, entries.end(), matches);
+        if (first != last) {
+            const int lo = int(first - entries.begin());
+            const int hi = int(last - entries.begin());
+            found = from >= lo && from < hi ? from : lo; // else wrap to the first match
+        }
+    } else {
+        for (int i = 0; i < count && found < 0; ++i) {
+            const int at = (from + i) % count;
+            if (matches(entries[size_t(at)])) found = at;
+        }
+    }
+    if (found < 0) return -1;
+    const QModelIndex index = model_->index(found);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+    return found;
+}
+
+void ListBox::raiseClick() {
+    runHandler([this] { emit Click(); });
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+    model_->flush();
+    ListControl::mousePressEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at.row() == model_->selectedRow()) raiseClick();
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    const int before = ListIndex();
+    ListControl::mouseMoveEvent(event);
+    if ((event->buttons() & Qt::LeftButton) && ListIndex() != before) raiseClick();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = ListIndex();
+    ListControl::keyPressEvent(event);
+    if (ListIndex() != before && ListIndex() >= 0) raiseClick();
+}
+
+// ---- combo box -------------------------------------------------------------------------------
+
+ComboBox::ComboBox(QWidget* parent) : ComboControl(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    connect(this, &QComboBox::activated, this, [this] { runHandler([this] { emit Click(); }); });
+}
+
+void ComboBox::applyRow(const Row& row) {
+    ComboControl::applyRow(row);
+    setEditText(row.caption);
+}
+
+void ComboBox::AddItem(const QString& item) {
+    const QString folded = item.toCaseFolded();
+    const auto at = std::upper_bound(folded_.begin(), folded_.end(), folded);
+    const int row = int(at - folded_.begin());
+    folded_.insert(at, folded);
+    // Adding an entry leaves the edit field as it was.
+    const QString text = currentText();
+    const bool none = currentIndex() < 0;
+    insertItem(row, item);
+    if (none) setCurrentIndex(-1);
+    if (currentText() != text) setEditText(text);
+}
+
+void ComboBox::Clear() {
+    clear();
+    folded_.clear();
+}
+
+// ---- label, button, frame, image, line -------------------------------------------------------
+
+Label::Label(QWidget* parent) : LabelControl(parent) { setTextFormat(Qt::PlainText); }
+
+void Label::applyRow(const Row& row) {
+    LabelControl::applyRow(row);
+    setAlignment(row.align);
+    setText(row.caption);
+}
+
+void Label::setAlignment(Align align) { QLabel::setAlignment(qtAlignment(align) | Qt::AlignTop); }
+
+CommandButton::CommandButton(QWidget* parent) : ButtonControl(parent) {
+    setAutoDefault(true); // Enter on the focused button clicks it
+    connect(this, &QPushButton::clicked, this, [this] { runHandler([this] { emit Click(); }); });
+}
+
+void CommandButton::applyRow(const Row& row) {
+    ButtonControl::applyRow(row);
+    setText(row.caption);
+}
+
+void CommandButton::setCancel(bool cancel) {
+    if (cancel && !escape_) {
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), window());
+        connect(escape_, &QShortcut::activated, this, [this] {
+            if (isEnabled() && isVisible()) click();
+        });
+    } else if (!cancel && escape_) {
+        delete escape_;
+        escape_ = nullptr;
+    }
+}
+
+Frame::Frame(QWidget* parent) : FrameControl(parent) {}
+
+void Frame::applyRow(const Row& row) {
+    FrameControl::applyRow(row);
+    setTitle(row.caption);
+}
+
+Image::Image(QWidget* parent) : LabelControl(parent) { setScaledContents(true); }
+
+void Image::applyRow(const Row& row) { LabelControl::applyRow(row); }
+
+Line::Line(QWidget* parent) : PlainControl(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void Line::applyRow(const Row& row) {
+    setPoints(row.at.left, row.at.top, row.at.width, row.at.height);
+    setForeColor(row.fore);
+    setVisible(row.visible);
+}
+
+void Line::setPoints(double x1, double y1, double x2, double y2) {
+    const QPoint a(twipsToPixelsX(x1), twipsToPixelsY(y1));
+    const QPoint b(twipsToPixelsX(x2), twipsToPixelsY(y2));
+    const QRect box = QRect(a, b).normalized();
+    setGeometry(box);
+    from_ = a - box.topLeft();
+    to_ = b - box.topLeft();
+}
+
+void Line::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawLine(from_, to_);
+}
+
+} // namespace platform

@@ -1,0 +1,270 @@
+#include "platform/forms.h"
+
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+int g_loadedForms = 0;
+QPointer<Form> g_activeForm;
+std::function<void()> g_programEndHook;
+std::function<void(QMenu*)> g_popupMenuHook;
+
+// The program ends once control is back in the application's event loop and no form has been loaded
+// again in the meantime (a routine may unload its last form and go on to show another one).
+void endProgramWhenIdle() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (Form::loadedForms() > 0) return;
+            if (QThread::currentThread()->loopLevel() == 0) {
+                endProgramWhenIdle(); // the event loop has not started yet
+                return;
+            }
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
+Form::Form(const QString& name) : client_(new QWidget(this)) {
+    setObjectName(name);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client_);
+    // The forms decide when the program ends, not the closing of the last visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    setBorderStyle(Border::Sizable);
+}
+
+Form::~Form() {
+    if (loaded_) --g_loadedForms;
+    if (modalLoop_) modalLoop_->quit();
+}
+
+// ---- geometry --------------------------------------------------------------------------------
+
+void Form::setDesignSize(double twipsWidth, double twipsHeight) {
+    designWidth_ = twipsWidth;
+    designHeight_ = twipsHeight;
+    applyDesignSize();
+}
+
+void Form::applyDesignSize() {
+    if (designWidth_ <= 0 || designHeight_ <= 0) return;
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    const QSize size(twipsToPixelsX(designWidth_), twipsToPixelsY(designHeight_) + menuHeight);
+    outerRequested_ = QSize();
+    if (fixedSize_)
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
+float Form::ScaleWidth() const {
+    if (layout()) layout()->activate();
+    return float(pixelsToTwipsX(client_->width()));
+}
+
+float Form::ScaleHeight() const {
+    if (layout()) layout()->activate();
+    return float(pixelsToTwipsY(client_->height()));
+}
+
+float Form::Left() const { return float(pixelsToTwipsX(frameGeometry().x())); }
+float Form::Top() const { return float(pixelsToTwipsY(frameGeometry().y())); }
+float Form::Width() const { return float(pixelsToTwipsX(frameGeometry().width())); }
+float Form::Height() const { return float(pixelsToTwipsY(frameGeometry().height())); }
+
+int Form::frameExtraWidth() const { return frameGeometry().width() - geometry().width(); }
+int Form::frameExtraHeight() const { return frameGeometry().height() - geometry().height(); }
+
+void Form::resizeOuter(int widthPx, int heightPx) {
+    // Until the window is shown its frame is unknown; the outer size is applied again once it is.
+    outerRequested_ = isVisible() ? QSize() : QSize(widthPx, heightPx);
+    const QSize size(std::max(1, widthPx - frameExtraWidth()), std::max(1, heightPx - frameExtraHeight()));
+    if (fixedSize_)
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
+void Form::setLeft(double twips) { move(twipsToPixelsX(twips), frameGeometry().y()); }
+void Form::setTop(double twips) { move(frameGeometry().x(), twipsToPixelsY(twips)); }
+void Form::setWidth(double twips) { resizeOuter(twipsToPixelsX(twips), frameGeometry().height()); }
+void Form::setHeight(double twips) { resizeOuter(frameGeometry().width(), twipsToPixelsY(twips)); }
+
+void Form::Move(double left, double top) { move(twipsToPixelsX(left), twipsToPixelsY(top)); }
+
+void Form::Move(double left, double top, double width, double height) {
+    Move(left, top);
+    resizeOuter(twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
+void Form::setBorderStyle(Border border, bool minButton, bool maxButton) {
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    fixedSize_ = border == Border::FixedDialog;
+    if (fixedSize_) {
+        flags |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+    } else {
+        flags |= Qt::Window;
+        if (minButton) flags |= Qt::WindowMinimizeButtonHint;
+        if (maxButton) flags |= Qt::WindowMaximizeButtonHint;
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    setWindowFlags(flags);
+    if (fixedSize_) setFixedSize(size());
+}
+
+void Form::setMousePointer(int pointer) { Screen::setMousePointer(pointer); }
+int Form::MousePointer() const { return Screen::MousePointer(); }
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+int Form::loadedForms() { return g_loadedForms; }
+Form* Form::activeForm() { return g_activeForm; }
+void Form::setProgramEndHook(std::function<void()> hook) { g_programEndHook = std::move(hook); }
+
+bool Form::loadForm() {
+    if (loaded_) return true;
+    loaded_ = true;
+    ++g_loadedForms;
+    emit load();
+    runHandler([this] { Form_Load(); });
+    return loaded_; // Form_Load may have unloaded the form
+}
+
+void Form::activate() {
+    if (g_activeForm == this) return;
+    g_activeForm = this;
+    runHandler([this] { Form_Activate(); });
+}
+
+void Form::showWindow() {
+    show();
+    if (outerRequested_.isValid()) {
+        const QSize outer = outerRequested_;
+        if (frameGeometry().size() != outer) resizeOuter(outer.width(), outer.height());
+    }
+    activateWindow();
+}
+
+void Form::Show() {
+    if (!loadForm()) return;
+    showWindow();
+    activate();
+}
+
+void Form::ShowModal() {
+    const QPointer<Form> owner = g_activeForm;
+    const QPointer<Form> self(this);
+    if (!loadForm()) return;
+    setWindowModality(Qt::ApplicationModal);
+    showWindow();
+    activate();
+    if (self && loaded_) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        if (self) self->modalLoop_ = nullptr;
+    }
+    if (owner && owner != self && owner->loaded_) {
+        owner->activateWindow();
+        owner->activate();
+    }
+}
+
+void Form::Unload() {
+    if (!loaded_ || unloading_) return;
+    int cancel = 0;
+    {
+        unloading_ = true;
+        const auto done = qScopeGuard([this] { unloading_ = false; });
+        runHandler([&] { Form_Unload(cancel); });
+    }
+    if (cancel != 0) return;
+    loaded_ = false;
+    --g_loadedForms;
+    if (g_activeForm == this) g_activeForm = nullptr;
+    hide();
+    if (modalLoop_) modalLoop_->quit();
+    deleteLater();
+    if (g_loadedForms == 0) {
+        if (g_programEndHook)
+            g_programEndHook();
+        else
+            endProgramWhenIdle();
+    }
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    event->ignore(); // Unload hides and deletes the window unless the form cancels
+    Unload();
+}
+
+// ---- menus -----------------------------------------------------------------------------------
+
+void Form::buildMenus(std::initializer_list<MenuRow> rows) {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    std::vector<QMenu*> open; // open[level] = the menu that takes rows of level + 1
+    const std::vector<MenuRow> table(rows);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const MenuRow& row = table[i];
+        const bool isMenu = i + 1 < table.size() && table[i + 1].level > row.level;
+        QMenu* parent = row.level > 0 && size_t(row.level) <= open.size() ? open[size_t(row.level) - 1] : nullptr;
+        QAction* action = nullptr;
+        if (isMenu) {
+            QMenu* menu = parent ? parent->addMenu(row.caption) : bar->addMenu(row.caption);
+            menu->setObjectName(row.name);
+            action = menu->menuAction();
+            open.resize(size_t(row.level) + 1);
+            open[size_t(row.level)] = menu;
+        } else if (row.caption == QLatin1String("-")) {
+            action = parent ? parent->addSeparator() : bar->addSeparator();
+        } else {
+            action = parent ? parent->addAction(row.caption) : bar->addAction(row.caption);
+        }
+        action->setObjectName(row.name);
+    }
+    applyDesignSize(); // the menu bar sits above the designed client area
+}
+
+QMenu* Form::menu(const QString& name) const { return findChild<QMenu*>(name); }
+
+QAction* Form::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+
+void Form::onMenuClick(const QString& name, std::function<void()> handler) {
+    QAction* item = menuItem(name);
+    if (!item) {
+        qWarning("%s: no menu item %s", qPrintable(objectName()), qPrintable(name));
+        return;
+    }
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { runHandler(handler); });
+}
+
+void Form::PopupMenu(QMenu* menu) {
+    if (!menu) return;
+    if (g_popupMenuHook)
+        g_popupMenuHook(menu);
+    else
+        menu->exec(QCursor::pos());
+}
+
+void Form::setPopupMenuHook(std::function<void(QMenu*)> hook) { g_popupMenuHook = std::move(hook); }
+
+} // namespace platform

@@ -1,0 +1,129 @@
+// The window base class: a window built in code from its design's twip table, with the runtime's
+// lifecycle (Load, Activate, Unload), outer geometry in twips, a menu bar built from a menu table and
+// pop-up menus.
+//
+//     class frmAbout : public platform::Form {
+//       public:
+//         frmAbout() : Form("frmAbout") {
+//             setDesignSize(5730, 3870);
+//             auto* ok = platform::add<platform::CommandButton>(client(), "cmdOK", {.caption = "OK", ...});
+//             connect(ok, &platform::CommandButton::Click, this, [this] { Unload(); });
+//         }
+//       protected:
+//         void Form_Load() override { ... }
+//     };
+//     (new frmAbout)->ShowModal();
+//
+// A form deletes itself when it unloads; the program ends when no form is left loaded.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QMenu;
+class QAction;
+class QEventLoop;
+
+namespace platform {
+
+class Form : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit Form(const QString& name);
+    ~Form() override;
+
+    // The client area: controls sit on it at absolute positions.
+    QWidget* client() const { return client_; }
+    // The designed client size; the window grows by its menu bar.
+    void setDesignSize(double twipsWidth, double twipsHeight);
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+
+    // Outer geometry in twips (the frame included, where the window system reports one).
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+    void Move(double left, double top);
+    void Move(double left, double top, double width, double height);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    enum class Border { Sizable, FixedDialog };
+    // FixedDialog: no resizing, no minimise/maximise buttons, no task bar entry.
+    void setBorderStyle(Border border, bool minButton = true, bool maxButton = true);
+
+    // The form's mouse pointer is the screen's (0 default, 11 hourglass).
+    void setMousePointer(int pointer);
+    int MousePointer() const;
+
+    // ---- lifecycle ----
+    // Modeless: loads the form if needed (load(), then Form_Load), shows it and activates it; returns at once.
+    void Show();
+    // Modal: as Show, then waits until the form unloads; the form that was active before is activated again.
+    void ShowModal();
+    // Runs Form_Unload; unless it cancels, hides the form and deletes it. The window's close box does the same.
+    void Unload();
+    bool isLoaded() const { return loaded_; }
+
+    static int loadedForms();
+    static Form* activeForm();
+    // Called when the last loaded form unloads: the program ends. The default quits the application's event
+    // loop once control gets back to it; tests install a hook to observe it.
+    static void setProgramEndHook(std::function<void()> hook);
+
+    // ---- menus ----
+    // One row of the menu table: the depth (0 = on the menu bar), the item name and its caption
+    // ("&" marks the access key, "-" is a separator line). Rows followed by deeper rows are menus.
+    struct MenuRow {
+        int level;
+        QString name;
+        QString caption;
+    };
+    void buildMenus(std::initializer_list<MenuRow> rows);
+    QMenu* menu(const QString& name) const;       // a menu or sub-menu
+    QAction* menuItem(const QString& name) const; // an item (or a separator)
+    // The item's Click handler, run through runHandler.
+    void onMenuClick(const QString& name, std::function<void()> handler);
+    // Pops the menu up at the mouse position and returns when it closes.
+    void PopupMenu(QMenu* menu);
+    // Tests see the pop-up through a hook instead of a real pop-up.
+    static void setPopupMenuHook(std::function<void(QMenu*)> hook);
+
+  signals:
+    // Raised at the start of loading, before Form_Load (the resizing control listens to it).
+    void load();
+
+  protected:
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Unload(int& cancel) { (void)cancel; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    bool loadForm();
+    void activate();
+    void applyDesignSize();
+    void resizeOuter(int widthPx, int heightPx);
+    void showWindow();
+    int frameExtraWidth() const;
+    int frameExtraHeight() const;
+
+    QWidget* client_;
+    double designWidth_ = 0, designHeight_ = 0;
+    QSize outerRequested_; // outer size asked for while the frame was not known yet
+    bool fixedSize_ = false;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,498 @@
+// Windows and controls: event orders, text box Change and KeyPress, list box order and select-string,
+// outer geometry, menus.
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/runtime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+// A window that writes its events into a shared log.
+class Probe : public Form {
+  public:
+    Probe(const QString& name, QStringList& log) : Form(name), log_(log) {
+        connect(this, SIGNAL(load()), this, SLOT(deleteLater()), Qt::QueuedConnection); // by name, like a host
+        disconnect(this, SIGNAL(load()), this, SLOT(deleteLater()));
+        connect(this, &Form::load, this, [this] { log_ << objectName() + ".load"; });
+    }
+    int cancelUnload = 0;
+    std::function<void()> onActivate;
+
+  protected:
+    void Form_Load() override { log_ << objectName() + ".Load"; }
+    void Form_Activate() override {
+        log_ << objectName() + ".Activate";
+        if (onActivate) onActivate();
+    }
+    void Form_Unload(int& cancel) override {
+        log_ << objectName() + ".Unload";
+        cancel = cancelUnload;
+    }
+
+  private:
+    QStringList& log_;
+};
+
+ListBox* sortedList(QWidget* parent, const QStringList& entries) {
+    auto* list = add<ListBox>(parent, QStringLiteral("List1"), {.at = {204, 276, 6936, 2200}});
+    list->setSorted(true);
+    for (const auto& e : entries) list->AddItem(e);
+    return list;
+}
+
+QStringList entriesOf(const ListBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->ListCount(); ++i) out << list->List(i);
+    return out;
+}
+
+} // namespace
+
+class TestForms : public QObject {
+    Q_OBJECT
+
+    QStringList log_;
+    int programEnds_ = 0;
+    QList<QMenu*> popups_;
+
+  private slots:
+    void init() {
+        log_.clear();
+        programEnds_ = 0;
+        popups_.clear();
+        Form::setProgramEndHook([this] { ++programEnds_; });
+        Form::setPopupMenuHook([this](QMenu* m) { popups_ << m; });
+    }
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Form*>(w); f && f->isLoaded()) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Form::loadedForms(), 0);
+        Form::setProgramEndHook({});
+        Form::setPopupMenuHook({});
+        setMsgBoxResponder({});
+        setEndHook({});
+    }
+
+    // ---- text box ----
+
+    void changeIsRaisedBeforeSetTextReturns_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("another text") << "Alien" << "Aliens" << 1;
+        QTest::newRow("the same text") << "Alien" << "Alien" << 0;
+        QTest::newRow("emptied") << "Alien" << "" << 1;
+        QTest::newRow("empty again") << "" << "" << 0;
+        QTest::newRow("case only") << "alien" << "Alien" << 1;
+    }
+    void changeIsRaisedBeforeSetTextReturns() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, changes);
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtAutoFind", {.caption = before, .at = {120, 240, 7000, 285}});
+        QStringList seen;
+        connect(box, &TextBox::Change, [&] { seen << box->Text(); });
+        box->setText(after);
+        QCOMPARE(seen.size(), changes);
+        if (changes) QCOMPARE(seen.last(), after); // the handler already sees the new text
+    }
+
+    void typingRaisesChangePerCharacter() {
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtAutoFind", {});
+        QSignalSpy changes(box, &TextBox::Change);
+        QTest::keyClicks(box, "ab");
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(box->Text(), QStringLiteral("a"));
+    }
+
+    // KeyPress hands the code by reference: 0 drops the key, another code types that character instead.
+    void keyPressReplacesOrDrops_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("passes") << "cat" << int('x') << int('y') << "cat";
+        QTest::newRow("replaced") << "cat" << int('a') << int('u') << "cut";
+        QTest::newRow("dropped") << "a1b2" << int('1') << 0 << "ab2";
+        QTest::newRow("to upper case") << "ab" << int('b') << int('B') << "aB";
+        QTest::newRow("to backspace") << "abx" << int('x') << 8 << "a";
+        QTest::newRow("non-ASCII") << "e" << int('e') << 0xE9 << QString(QChar(0xE9));
+    }
+    void keyPressReplacesOrDrops() {
+        QFETCH(QString, typed);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, text);
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtCost", {});
+        QList<int> codes;
+        connect(box, &TextBox::KeyPress, [&](int& key) {
+            codes << key;
+            if (key == from) key = to;
+        });
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->Text(), text);
+        QCOMPARE(codes.size(), typed.size());
+        QCOMPARE(codes.first(), int(typed.at(0).unicode()));
+    }
+
+    void keyPressCodesOfSpecialKeys() {
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtCost", {.caption = "12"});
+        QList<int> codes;
+        connect(box, &TextBox::KeyPress, [&](int& key) { codes << key; });
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(codes, (QList<int>{8, 13}));
+        QCOMPARE(box->Text(), QStringLiteral("1"));
+    }
+
+    void lockedBoxKeepsTextButTakesFocusAndKeys() {
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtFormat", {.caption = "DVD"});
+        box->setLocked(true);
+        int keys = 0;
+        connect(box, &TextBox::KeyPress, [&](int&) { ++keys; });
+        QSignalSpy changes(box, &TextBox::Change);
+        QTest::keyClicks(box, "xy");
+        QCOMPARE(box->Text(), QStringLiteral("DVD"));
+        QCOMPARE(keys, 2);
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(box->focusPolicy() != Qt::NoFocus);
+        box->selectAll();
+        QCOMPARE(box->selectedText(), QStringLiteral("DVD"));
+        box->setText(QStringLiteral("VHS")); // code may still set it
+        QCOMPARE(changes.count(), 1);
+    }
+
+    // ---- list box ----
+
+    void sortedListIgnoresCaseAndKeepsAddingOrder() {
+        QWidget parent;
+        auto* list = sortedList(&parent, {"delta", "Alpha", "charlie", "Bravo", "alpha", "ALPHA"});
+        QCOMPARE(entriesOf(list), (QStringList{"Alpha", "alpha", "ALPHA", "Bravo", "charlie", "delta"}));
+    }
+
+    // Adding entries keeps the selection on the entry it was on, one entry or many at once.
+    void addingKeepsSelectedEntry_data() {
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("one") << QStringList{"Aa"};
+        QTest::newRow("many") << QStringList{"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "Zz"};
+    }
+    void addingKeepsSelectedEntry() {
+        QFETCH(QStringList, added);
+        QWidget parent;
+        auto* list = sortedList(&parent, {"Bravo", "Charlie"});
+        QCOMPARE(list->selectString(-1, "ch"), 1);
+        list->AddItems(added);
+        QCOMPARE(list->Text(), QStringLiteral("Charlie"));
+        QCOMPARE(list->ListCount(), 2 + added.size());
+        QCOMPARE(list->List(list->ListIndex()), QStringLiteral("Charlie"));
+    }
+
+    void selectString_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QString>("preselect");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("selected");
+        const QStringList films{"Alien", "Aliens", "Amadeus", "Brazil", "Casablanca"};
+        QTest::newRow("later of two from start 0") << films << true << "" << 0 << "ali" << 1 << "Aliens";
+        QTest::newRow("first entry tried last") << films << true << "" << 0 << "alien" << 1 << "Aliens";
+        QTest::newRow("only the first matches") << films << true << "" << 0 << "Alien" << 1 << "Aliens";
+        QTest::newRow("index 0 when nothing later")
+            << QStringList{"Alien", "Brazil"} << true << "" << 0 << "al" << 0 << "Alien";
+        QTest::newRow("from the top with -1") << films << true << "" << -1 << "ali" << 0 << "Alien";
+        QTest::newRow("wraps to the top") << films << true << "" << 3 << "a" << 0 << "Alien";
+        QTest::newRow("after a later start") << films << true << "" << 1 << "a" << 2 << "Amadeus";
+        QTest::newRow("whole entry") << films << true << "" << 0 << "CASABLANCA" << 4 << "Casablanca";
+        QTest::newRow("no match keeps selection") << films << true << "bra" << 0 << "x" << -1 << "Brazil";
+        QTest::newRow("longer than entry") << films << true << "bra" << 0 << "Brazil2" << -1 << "Brazil";
+        QTest::newRow("empty text matches none") << films << true << "bra" << 0 << "" << -1 << "Brazil";
+        QTest::newRow("non-ASCII without case")
+            << QStringList{"Émile", "Zorro", "élan", "Öl"} << true << "" << 0 << "ÉL" << 1 << "élan";
+        QTest::newRow("non-ASCII upper in list")
+            << QStringList{"öde", "Zorro", "Öl"} << true << "" << -1 << "öl" << 2 << "Öl";
+        QTest::newRow("unsorted list") << QStringList{"Brazil", "Alien", "Aliens"} << false << "" << 0 << "al"
+                                       << 1 << "Alien";
+        QTest::newRow("unsorted wraps") << QStringList{"Brazil", "Alien"} << false << "" << 1 << "br" << 0
+                                        << "Brazil";
+    }
+    void selectString() {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, sorted);
+        QFETCH(QString, preselect);
+        QFETCH(int, start);
+        QFETCH(QString, text);
+        QFETCH(int, result);
+        QFETCH(QString, selected);
+        QWidget parent;
+        auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
+        list->setSorted(sorted);
+        for (const auto& e : entries) list->AddItem(e);
+        QSignalSpy clicks(list, &ListBox::Click);
+        if (!preselect.isEmpty()) QVERIFY(list->selectString(-1, preselect) >= 0);
+        QCOMPARE(list->selectString(start, text), result);
+        QCOMPARE(list->Text(), selected);
+        if (result >= 0) QCOMPARE(list->ListIndex(), result);
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    // The user's click and arrow keys raise Click; code's select-string does not.
+    void userSelectionRaisesClick() {
+        QStringList log;
+        auto* form = new Probe("frmFilmRef", log);
+        form->setDesignSize(9375, 6285);
+        auto* list = sortedList(form->client(), {"Brazil", "Alien", "Casablanca"});
+        QStringList clicked;
+        connect(list, &ListBox::Click, [&] { clicked << list->Text(); });
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        list->selectString(-1, "bra");
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center()); // the selected one again
+        const QRect third = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(clicked, (QStringList{"Brazil", "Casablanca", "Brazil"}));
+    }
+
+    void selectStringIsFastOnALargeList() {
+        QWidget parent;
+        auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
+        list->setSorted(true);
+        QStringList names;
+        names.reserve(100000);
+        for (int i = 0; i < 100000; ++i) names << QStringLiteral("Film %1 %2").arg((i * 7919) % 100000).arg(i);
+        list->AddItems(names);
+        QCOMPARE(list->ListCount(), 100000);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 200; ++i) QVERIFY(list->selectString(0, QStringLiteral("film %1").arg(i * 13)) >= 0);
+        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed()) + " ms for 200 searches"));
+        QVERIFY(list->Text().startsWith(QStringLiteral("Film 2587")));
+    }
+
+    // ---- windows ----
+
+    void showRunsLoadThenActivate() {
+        auto* form = new Probe("frmFilmRef", log_);
+        QSignalSpy loads(form, SIGNAL(load())); // connect by name, as the resizing control does
+        QVERIFY(!form->isLoaded());
+        form->Show();
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(log_, (QStringList{"frmFilmRef.load", "frmFilmRef.Load", "frmFilmRef.Activate"}));
+        QVERIFY(form->isLoaded());
+        QVERIFY(form->isVisible());
+        QCOMPARE(Form::loadedForms(), 1);
+        form->Show(); // already loaded and active: nothing runs again
+        QCOMPARE(log_.size(), 3);
+    }
+
+    void modalShowReturnsAfterUnloadAndReactivatesOwner() {
+        auto* owner = new Probe("frmFilmRef", log_);
+        owner->Show();
+        auto* about = new Probe("frmAbout", log_);
+        about->onActivate = [about] {
+            QMetaObject::invokeMethod(about, [about] { about->Unload(); }, Qt::QueuedConnection);
+        };
+        about->ShowModal();
+        log_ << "returned";
+        QCOMPARE(log_, (QStringList{"frmFilmRef.load", "frmFilmRef.Load", "frmFilmRef.Activate", "frmAbout.load",
+                                    "frmAbout.Load", "frmAbout.Activate", "frmAbout.Unload", "frmFilmRef.Activate",
+                                    "returned"}));
+        QCOMPARE(Form::loadedForms(), 1);
+        QCOMPARE(Form::activeForm(), owner);
+        QCOMPARE(programEnds_, 0);
+    }
+
+    // Moving on: the target loads inside Show, then this window unloads; the program goes on.
+    void navigationKeepsProgramRunning() {
+        auto* a = new Probe("frmFilmRef", log_);
+        a->Show();
+        auto* b = new Probe("frmFormat", log_);
+        b->Show();
+        a->Unload();
+        QCOMPARE(log_.mid(3), (QStringList{"frmFormat.load", "frmFormat.Load", "frmFormat.Activate",
+                                           "frmFilmRef.Unload"}));
+        QCOMPARE(programEnds_, 0);
+        QVERIFY(!a->isVisible());
+        b->Unload();
+        QCOMPARE(programEnds_, 1);
+        QCOMPARE(Form::loadedForms(), 0);
+    }
+
+    void closeBoxUnloadsAndCancelKeepsForm() {
+        auto* form = new Probe("frmBor", log_);
+        form->cancelUnload = 1;
+        form->Show();
+        QVERIFY(!form->close());
+        QVERIFY(form->isLoaded());
+        QVERIFY(form->isVisible());
+        QCOMPARE(programEnds_, 0);
+        form->cancelUnload = 0;
+        QPointer<Probe> alive(form);
+        form->close();
+        QVERIFY(!form->isLoaded());
+        QCOMPARE(log_.count("frmBor.Unload"), 2);
+        QCOMPARE(programEnds_, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
+    }
+
+    void outerGeometryInTwips() {
+        auto* form = new Probe("frmScreenDefault", log_);
+        form->buildMenus({{0, "mnuFileItem", "&File"}, {1, "mnuExiteItem", "E&xit"}});
+        form->setDesignSize(9375, 6585);
+        QCOMPARE(form->ScaleWidth(), 9375.0f);
+        QCOMPARE(form->ScaleHeight(), 6585.0f);
+        // Each setter changes its own dimension at once, also before the window is shown.
+        form->setHeight(6975);
+        form->setLeft(1500);
+        form->setTop(900);
+        form->setWidth(9495);
+        QCOMPARE(form->Height(), 6975.0f);
+        QCOMPARE(form->Left(), 1500.0f);
+        QCOMPARE(form->Top(), 900.0f);
+        QCOMPARE(form->Width(), 9495.0f);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->Left(), 1500.0f);
+        QCOMPARE(form->Width(), 9495.0f);
+        QCOMPARE(form->Height(), 6975.0f);
+        form->Move(0, 300, 6000, 4500);
+        QCOMPARE(form->Top(), 300.0f);
+        QCOMPARE(form->Height(), 4500.0f);
+        QVERIFY(form->ScaleHeight() < 4500.0f); // the menu bar takes its part
+    }
+
+    void controlsSitAtTheirTwipPlaces() {
+        auto* form = new Probe("frmFilmRef", log_);
+        auto* frame = add<Frame>(form->client(), "framePNScroll",
+                                 {.caption = "Film Names", .at = {180, 2916, 7312, 2640}, .fore = 0xFF});
+        auto* list = add<ListBox>(frame, "List1", {.at = {204, 276, 6936, 2200}});
+        auto* button = add<CommandButton>(form->client(), "cmdOUT",
+                                          {.caption = "Lend It", .at = {7560, 3405, 1700, 400},
+                                           .font = {"MS Sans Serif", 9.75, Bold}, .enabled = false});
+        QCOMPARE(list->parentWidget(), frame);
+        // Pixels are the truth (twips / 15, rounded); twips are read back from them.
+        QCOMPARE(list->geometry(), QRect(14, 18, 462, 147));
+        QCOMPARE(list->Left(), 210.0f);
+        QCOMPARE(list->Width(), 6930.0f);
+        QCOMPARE(frame->Top(), 2910.0f);
+        QCOMPARE(button->geometry(), QRect(504, 227, 113, 27));
+        button->setWidth(1500);
+        QCOMPARE(button->width(), 100);
+        QVERIFY(!button->Enabled());
+        QVERIFY(button->FontBold());
+        QCOMPARE(button->Caption(), QStringLiteral("Lend It"));
+        QCOMPARE(frame->ForeColor(), ColorValue(0xFF));
+        QCOMPARE(form->findChild<CommandButton*>("cmdOUT"), button);
+    }
+
+    void colourValues_data() {
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("blue") << 0xFF0000u << QColor(0, 0, 255);
+        QTest::newRow("red") << 0xFFu << QColor(255, 0, 0);
+        QTest::newRow("light red") << 0xC0C0FFu << QColor(255, 192, 192);
+        QTest::newRow("purple") << 0x800080u << QColor(128, 0, 128);
+        QTest::newRow("window background")
+            << 0x80000005u << QApplication::palette().color(QPalette::Base);
+        QTest::newRow("window text") << 0x80000008u << QApplication::palette().color(QPalette::Text);
+        QTest::newRow("button face") << 0x8000000Fu << QApplication::palette().color(QPalette::Button);
+    }
+    void colourValues() {
+        QFETCH(uint, value);
+        QFETCH(QColor, colour);
+        QCOMPARE(toQColor(value), colour);
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtInOut", {.back = value});
+        QCOMPARE(box->BackColor(), ColorValue(value));
+        QCOMPARE(box->palette().color(QPalette::Base), colour);
+    }
+
+    void windowsFontsMapToInstalledOnes() {
+        QCOMPARE(QFontInfo(toQFont({"MS Sans Serif", 9.75, Bold})).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(toQFont({"Arial", 9})).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(toQFont({"Times New Roman", 13.5})).family(), QStringLiteral("Liberation Serif"));
+        QVERIFY(QFontInfo(toQFont({"Arial Black", 16.5, Bold})).weight() >= QFont::Bold);
+    }
+
+    // ---- menus ----
+
+    void menusFromTheirTable() {
+        auto* form = new Probe("frmFilmRef", log_);
+        form->buildMenus({
+            {0, "mnuFileItem", "&File"},
+            {1, "mnuFileBar0", "-"},
+            {1, "mnuExiteItem", "E&xit"},
+            {1, "mnuFileBar", "-"},
+            {0, "mnuMenuItem", "&Menu"},
+            {1, "mnuMaintenanceItem", "&Maintenance"},
+            {2, "mnuBorrMaintItem", "&Borrower Maintenance"},
+            {2, "mnuVideoFormatItem", "&Format Maintenance"},
+            {0, "mnuHelpItem", "&Help"},
+            {1, "mnuAboutItem", "&About"},
+        });
+        QMenu* file = form->menu("mnuFileItem");
+        QVERIFY(file);
+        QCOMPARE(file->actions().size(), 3);
+        QVERIFY(form->menuItem("mnuFileBar0")->isSeparator());
+        QCOMPARE(file->actions().at(1), form->menuItem("mnuExiteItem"));
+        QCOMPARE(form->menu("mnuMaintenanceItem")->menuAction()->parent(), form->menu("mnuMaintenanceItem"));
+        QVERIFY(form->menu("mnuMenuItem")->actions().contains(form->menu("mnuMaintenanceItem")->menuAction()));
+        QCOMPARE(form->menu("mnuMaintenanceItem")->actions().size(), 2);
+        QCOMPARE(form->menuItem("mnuBorrMaintItem")->text(), QStringLiteral("&Borrower Maintenance"));
+
+        int clicks = 0;
+        form->onMenuClick("mnuBorrMaintItem", [&] { ++clicks; });
+        form->menuItem("mnuBorrMaintItem")->trigger();
+        QCOMPARE(clicks, 1);
+
+        form->PopupMenu(form->menu("mnuMenuItem"));
+        QCOMPARE(popups_, (QList<QMenu*>{form->menu("mnuMenuItem")}));
+    }
+
+    // ---- errors in handlers ----
+
+    void untrappedErrorInClickIsReportedAndEnds() {
+        QList<MsgBoxCall> boxes;
+        setMsgBoxResponder([&](const MsgBoxCall& call) {
+            boxes << call;
+            return int(vbOK);
+        });
+        bool ended = false;
+        setEndHook([&] { ended = true; });
+        auto* form = new Probe("frmFilmRef", log_);
+        auto* button = add<CommandButton>(form->client(), "cmdIN", {.caption = "Return It", .at = {0, 0, 1700, 400}});
+        bool after = false;
+        connect(button, &CommandButton::Click, [&] {
+            throw RuntimeError(3021, QStringLiteral("No current record."));
+        });
+        connect(button, &CommandButton::Click, [&] { after = true; });
+        form->Show();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(ended);
+        QVERIFY(!after);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Run-time error '3021':\r\n\r\nNo current record."));
+    }
+};
+
+QTEST_MAIN(TestForms)
+#include "test_forms.moc"

@@ -1,0 +1,115 @@
+// Message boxes, program end and the run-time error report.
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace platform;
+
+class TestRuntime : public QObject {
+    Q_OBJECT
+
+    QList<MsgBoxCall> boxes_;
+    int ends_ = 0;
+
+    void recordBoxes(int answer) {
+        setMsgBoxResponder([this, answer](const MsgBoxCall& call) {
+            boxes_.append(call);
+            return answer;
+        });
+    }
+
+  private slots:
+    void init() {
+        boxes_.clear();
+        ends_ = 0;
+        setEndHook([this] { ++ends_; });
+    }
+    void cleanup() {
+        setMsgBoxResponder({});
+        setEndHook({});
+    }
+
+    void responderRecordsBoxAndAnswers() {
+        recordBoxes(vbNo);
+        const int answer = MsgBox(joinLines({QStringLiteral("Do you want to RETURN [Alien]"),
+                                             QStringLiteral("Click YES to save it or NO to Cancel.")}),
+                                  292, QStringLiteral("Film Reference"));
+        QCOMPARE(answer, int(vbNo));
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text,
+                 QStringLiteral("Do you want to RETURN [Alien]\r\nClick YES to save it or NO to Cancel."));
+        QCOMPARE(boxes_[0].flags, 292);
+        QCOMPARE(boxes_[0].title, QStringLiteral("Film Reference"));
+    }
+
+    // A real box closed by the user: an OK/Cancel box answers Cancel, an OK box answers OK.
+    void closedBoxAnswers_data() {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("exclamation, OK and Cancel") << 49 << int(vbCancel);
+        QTest::newRow("information, OK") << 64 << int(vbOK);
+        QTest::newRow("critical, OK") << 16 << int(vbOK);
+    }
+    void closedBoxAnswers() {
+        QFETCH(int, flags);
+        QFETCH(int, answer);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->close();
+            }
+        });
+        QCOMPARE(MsgBox(QStringLiteral("first\r\nsecond"), flags, QStringLiteral("title")), answer);
+        QCOMPARE(shown, QStringLiteral("first\nsecond"));
+    }
+
+    void endUnwindsToOutermostHandler() {
+        QStringList reached;
+        runHandler([&] {
+            runHandler([&] {
+                runHandler([&] {
+                    reached << "inner";
+                    End();
+                });
+                reached << "after inner"; // never: the end passes through the inner handlers
+            });
+            reached << "after middle";
+        });
+        reached << "after outermost";
+        QCOMPARE(reached, (QStringList{"inner", "after outermost"}));
+        QCOMPARE(ends_, 1);
+    }
+
+    // An error nobody traps: the run-time error box names it, then the program ends.
+    void untrappedErrorIsReportedAndEnds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("runtime error") << 0 << QStringLiteral("Run-time error '3021':\r\n\r\nNo current record.");
+        QTest::newRow("other exception") << 1 << QStringLiteral("Run-time error '5':\r\n\r\ndisk gone");
+    }
+    void untrappedErrorIsReportedAndEnds() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        recordBoxes(vbOK);
+        bool after = false;
+        runHandler([&] {
+            runHandler([&] {
+                if (kind == 0) throw RuntimeError(3021, QStringLiteral("No current record."));
+                throw std::runtime_error("disk gone");
+            });
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(ends_, 1);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, text);
+        QCOMPARE(boxes_[0].flags, int(vbCritical));
+    }
+};
+
+QTEST_MAIN(TestRuntime)
+#include "test_runtime.moc"
