@@ -218,12 +218,12 @@ void Form::closeEvent(QCloseEvent* event) {
 
 // ---- menus -----------------------------------------------------------------------------------
 
-void Form::buildMenus(std::initializer_list<MenuRow> rows) {
+void Form::buildMenus(const QList<MenuRow>& rows) {
     QMenuBar* bar = menuBar();
     bar->setNativeMenuBar(false);
     std::vector<QMenu*> open; // open[level] = the menu that takes rows of level + 1
-    const std::vector<MenuRow> table(rows);
-    for (size_t i = 0; i < table.size(); ++i) {
+    const QList<MenuRow>& table = rows;
+    for (qsizetype i = 0; i < table.size(); ++i) {
         const MenuRow& row = table[i];
         const bool isMenu = i + 1 < table.size() && table[i + 1].level > row.level;
         QMenu* parent = row.level > 0 && size_t(row.level) <= open.size() ? open[size_t(row.level) - 1] : nullptr;

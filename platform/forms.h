@@ -20,7 +20,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
-#include <initializer_list>
+#include <QList>
 
 class QMenu;
 class QAction;
@@ -87,7 +87,7 @@ class Form : public QMainWindow {
         QString name;
         QString caption;
     };
-    void buildMenus(std::initializer_list<MenuRow> rows);
+    void buildMenus(const QList<MenuRow>& rows);
     QMenu* menu(const QString& name) const;       // a menu or sub-menu
     QAction* menuItem(const QString& name) const; // an item (or a separator)
     // The item's Click handler, run through runHandler.

@@ -16,7 +16,10 @@ class StartupTest : public QObject {
         kobu::screens::clear();
         for (const char* name : {"frmFilmRef", "frmUpgrade1"}) {
             const QString n = QString::fromLatin1(name);
-            kobu::screens::registerScreen(n, [this, n] { shown << n; });
+            kobu::screens::registerScreen(n, [this, n]() -> platform::Form* {
+                shown << n;
+                return nullptr;
+            });
         }
     }
 
