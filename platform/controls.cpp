@@ -85,11 +85,16 @@ void placeInTwips(QWidget* w, double left, double top, double width, double heig
                    std::max(0, twipsToPixelsY(height)));
 }
 
-void setPaletteColor(QWidget* w, QPalette::ColorRole role, ColorValue value) {
-    QPalette p = w->palette();
-    p.setColor(role, toQColor(value));
+void setColors(QWidget* w, QPalette::ColorRole backRole, ColorValue back, QPalette::ColorRole foreRole,
+               ColorValue fore) {
+    QPalette p = QApplication::palette();
+    p.setColor(backRole, toQColor(back));
+    // A disabled control keeps the greyed text of the system.
+    p.setColor(QPalette::Active, foreRole, toQColor(fore));
+    p.setColor(QPalette::Inactive, foreRole, toQColor(fore));
+    p.setResolveMask(~QPalette::ResolveMask(0));
     w->setPalette(p);
-    if (role == QPalette::Window) w->setAutoFillBackground(true);
+    if (backRole == QPalette::Window) w->setAutoFillBackground(true);
 }
 
 void setPointer(QWidget* w, int pointer) {

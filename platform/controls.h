@@ -83,7 +83,10 @@ float twipsTop(const QWidget* w);
 float twipsWidth(const QWidget* w);
 float twipsHeight(const QWidget* w);
 void placeInTwips(QWidget* w, double left, double top, double width, double height);
-void setPaletteColor(QWidget* w, QPalette::ColorRole role, ColorValue value);
+// Gives the control a whole palette of its own (the application's, with its back and fore colour), so
+// that a container's colours - a frame's caption colour - do not leak into it.
+void setColors(QWidget* w, QPalette::ColorRole backRole, ColorValue back, QPalette::ColorRole foreRole,
+               ColorValue fore);
 void setPointer(QWidget* w, int pointer);
 } // namespace detail
 
@@ -110,12 +113,12 @@ class Control : public W {
     ColorValue BackColor() const { return back_; }
     void setBackColor(ColorValue value) {
         back_ = value == DefaultColor ? DefaultBack : value;
-        detail::setPaletteColor(this, BackRole, back_);
+        detail::setColors(this, BackRole, back_, ForeRole, fore_);
     }
     ColorValue ForeColor() const { return fore_; }
     void setForeColor(ColorValue value) {
         fore_ = value == DefaultColor ? DefaultFore : value;
-        detail::setPaletteColor(this, ForeRole, fore_);
+        detail::setColors(this, BackRole, back_, ForeRole, fore_);
     }
 
     void setFont(const Font& font) { W::setFont(toQFont(font)); }

@@ -19,8 +19,6 @@ namespace {
 class Probe : public Form {
   public:
     Probe(const QString& name, QStringList& log) : Form(name), log_(log) {
-        connect(this, SIGNAL(load()), this, SLOT(deleteLater()), Qt::QueuedConnection); // by name, like a host
-        disconnect(this, SIGNAL(load()), this, SLOT(deleteLater()));
         connect(this, &Form::load, this, [this] { log_ << objectName() + ".load"; });
     }
     int cancelUnload = 0;
@@ -177,6 +175,26 @@ class TestForms : public QObject {
         QCOMPARE(changes.count(), 1);
     }
 
+    void mouseDownHandsButtonShiftAndTwips() {
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtFormat", {.at = {0, 0, 3000, 285}});
+        box->setLocked(true);
+        QList<QList<float>> downs;
+        connect(box, &TextBox::MouseDown, [&](int button, int shift, float x, float y) {
+            downs << QList<float>{float(button), float(shift), x, y};
+        });
+        QTest::mousePress(box, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 4));
+        QCOMPARE(downs, (QList<QList<float>>{{2, 1, 150, 60}}));
+    }
+
+    // The multi-line box keeps the design's line ends.
+    void multiLineTextKeepsLineEnds() {
+        QWidget parent;
+        auto* box = add<MultiLineTextBox>(&parent, "Text1", {.caption = "\r\nWhat Is A Tool Tip?\r\nA line."});
+        QCOMPARE(box->toPlainText(), QStringLiteral("\nWhat Is A Tool Tip?\nA line."));
+        QCOMPARE(box->Text(), QStringLiteral("\r\nWhat Is A Tool Tip?\r\nA line."));
+    }
+
     // ---- list box ----
 
     void sortedListIgnoresCaseAndKeepsAddingOrder() {
@@ -254,8 +272,7 @@ class TestForms : public QObject {
 
     // The user's click and arrow keys raise Click; code's select-string does not.
     void userSelectionRaisesClick() {
-        QStringList log;
-        auto* form = new Probe("frmFilmRef", log);
+        auto* form = new Probe("frmFilmRef", log_);
         form->setDesignSize(9375, 6285);
         auto* list = sortedList(form->client(), {"Brazil", "Alien", "Casablanca"});
         QStringList clicked;
@@ -401,6 +418,10 @@ class TestForms : public QObject {
         QVERIFY(button->FontBold());
         QCOMPARE(button->Caption(), QStringLiteral("Lend It"));
         QCOMPARE(frame->ForeColor(), ColorValue(0xFF));
+        // The frame's caption colour stays on the caption; a disabled button's text is greyed.
+        QVERIFY(list->palette().color(QPalette::WindowText) != QColor(Qt::red));
+        QVERIFY(button->palette().color(QPalette::Disabled, QPalette::ButtonText) !=
+                button->palette().color(QPalette::Active, QPalette::ButtonText));
         QCOMPARE(form->findChild<CommandButton*>("cmdOUT"), button);
     }
 
@@ -431,6 +452,17 @@ class TestForms : public QObject {
         QCOMPARE(QFontInfo(toQFont({"Arial", 9})).family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(QFontInfo(toQFont({"Times New Roman", 13.5})).family(), QStringLiteral("Liberation Serif"));
         QVERIFY(QFontInfo(toQFont({"Arial Black", 16.5, Bold})).weight() >= QFont::Bold);
+    }
+
+    void escapeClicksTheCancelButton() {
+        auto* form = new Probe("frmAbout", log_);
+        auto* ok = add<CommandButton>(form->client(), "cmdOK", {.caption = "OK", .at = {4200, 3000, 1260, 345}});
+        ok->setCancel(true);
+        connect(ok, &CommandButton::Click, form, &Form::Unload);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!form->isLoaded());
     }
 
     // ---- menus ----
