@@ -141,7 +141,7 @@ Qt::Alignment qtAlignment(Align align) {
 // ---- text box --------------------------------------------------------------------------------
 
 TextBox::TextBox(QWidget* parent) : EditControl(parent) {
-    connect(this, &QLineEdit::textChanged, this, [this] { runHandler([this] { emit Change(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { runToolkitHandler([this] { emit Change(); }); });
 }
 
 void TextBox::applyRow(const Row& row) {
@@ -151,7 +151,9 @@ void TextBox::applyRow(const Row& row) {
 }
 
 void TextBox::setText(const QString& text) {
-    if (text != QLineEdit::text()) QLineEdit::setText(text);
+    if (text == QLineEdit::text()) return;
+    QLineEdit::setText(text);
+    passOnEnd(); // an end in the Change handler stops the caller here
 }
 
 void TextBox::setSelStart(int position) { setCursorPosition(std::clamp(position, 0, int(text().size()))); }
@@ -164,7 +166,7 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     int key = code;
-    runHandler([&] { emit KeyPress(key); });
+    runToolkitHandler([&] { emit KeyPress(key); });
     if (key == code) {
         EditControl::keyPressEvent(event);
         return;
@@ -178,7 +180,7 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 void TextBox::mousePressEvent(QMouseEvent* event) {
     EditControl::mousePressEvent(event);
     const QPointF at = event->position();
-    runHandler([&] {
+    runToolkitHandler([&] {
         emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
                        float(at.x() * Screen::TwipsPerPixelX()), float(at.y() * Screen::TwipsPerPixelY()));
     });
@@ -365,7 +367,7 @@ int ListBox::selectString(int startIndex, const QString& text) {
 }
 
 void ListBox::raiseClick() {
-    runHandler([this] { emit Click(); });
+    runToolkitHandler([this] { emit Click(); });
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
@@ -393,7 +395,7 @@ ComboBox::ComboBox(QWidget* parent) : ComboControl(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(this, &QComboBox::activated, this, [this] { runHandler([this] { emit Click(); }); });
+    connect(this, &QComboBox::activated, this, [this] { runToolkitHandler([this] { emit Click(); }); });
 }
 
 void ComboBox::applyRow(const Row& row) {
@@ -433,7 +435,7 @@ void Label::setAlignment(Align align) { QLabel::setAlignment(qtAlignment(align) 
 
 CommandButton::CommandButton(QWidget* parent) : ButtonControl(parent) {
     setAutoDefault(true); // Enter on the focused button clicks it
-    connect(this, &QPushButton::clicked, this, [this] { runHandler([this] { emit Click(); }); });
+    connect(this, &QPushButton::clicked, this, [this] { runToolkitHandler([this] { emit Click(); }); });
 }
 
 void CommandButton::applyRow(const Row& row) {

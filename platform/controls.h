@@ -121,6 +121,7 @@ class Control : public W {
         detail::setColors(this, BackRole, back_, ForeRole, fore_);
     }
 
+    using W::setFont;
     void setFont(const Font& font) { W::setFont(toQFont(font)); }
     bool FontBold() const { return this->font().bold(); }
     void setFontBold(bool bold) {

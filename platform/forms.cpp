@@ -213,7 +213,7 @@ void Form::Unload() {
 
 void Form::closeEvent(QCloseEvent* event) {
     event->ignore(); // Unload hides and deletes the window unless the form cancels
-    Unload();
+    runToolkitHandler([this] { Unload(); });
 }
 
 // ---- menus -----------------------------------------------------------------------------------
@@ -254,7 +254,7 @@ void Form::onMenuClick(const QString& name, std::function<void()> handler) {
         qWarning("%s: no menu item %s", qPrintable(objectName()), qPrintable(name));
         return;
     }
-    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { runHandler(handler); });
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { runToolkitHandler(handler); });
 }
 
 void Form::PopupMenu(QMenu* menu) {

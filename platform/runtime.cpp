@@ -18,6 +18,7 @@ std::function<void()> g_endHook;
 QString g_appPath;
 int g_pointer = Screen::vbDefault;
 int g_handlerDepth = 0;
+bool g_endHeld = false; // an end held back from the toolkit's frames
 
 QMessageBox::Icon iconFor(int flags) {
     switch (flags & 0x70) {
@@ -113,6 +114,7 @@ void runHandler(const std::function<void()>& handler) {
     try {
         try {
             handler();
+            passOnEnd();
         } catch (const RuntimeError& e) {
             reportRuntimeError(e);
         } catch (const std::bad_alloc&) {
@@ -124,6 +126,20 @@ void runHandler(const std::function<void()>& handler) {
         // Inner handlers pass the end on, so everything the program was doing unwinds.
         if (!outermost()) throw;
     }
+}
+
+void runToolkitHandler(const std::function<void()>& handler) {
+    try {
+        runHandler(handler);
+    } catch (const ProgramEnded&) {
+        g_endHeld = true;
+    }
+}
+
+void passOnEnd() {
+    if (!g_endHeld || g_handlerDepth == 0) return;
+    g_endHeld = false;
+    throw ProgramEnded{};
 }
 
 namespace App {

@@ -67,6 +67,13 @@ class RuntimeError : public std::runtime_error {
 // a test's ProgramEnded stops here, at the edge of the handler.
 void runHandler(const std::function<void()>& handler);
 
+// Runs an event handler that the toolkit raises from inside its own code (a click() or trigger() made by
+// the program, a text set in code). A test's end is not unwound through the toolkit's frames: it is held
+// and passed on as soon as control is back in the program's code - by passOnEnd right after the toolkit
+// call, else when the enclosing handler returns.
+void runToolkitHandler(const std::function<void()>& handler);
+void passOnEnd();
+
 // ---- application object --------------------------------------------------------------------
 namespace App {
 QString Path();                      // the program folder, without a trailing separator

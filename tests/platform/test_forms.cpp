@@ -70,8 +70,12 @@ class TestForms : public QObject {
         Form::setPopupMenuHook([this](QMenu* m) { popups_ << m; });
     }
     void cleanup() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<Form*>(w); f && f->isLoaded()) f->Unload();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* f = qobject_cast<Form*>(w); f && f->isLoaded())
+                f->Unload();
+            else if (f)
+                f->deleteLater(); // built but never shown
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(Form::loadedForms(), 0);
         Form::setProgramEndHook({});
@@ -304,6 +308,24 @@ class TestForms : public QObject {
         QVERIFY(list->Text().startsWith(QStringLiteral("Film 2587")));
     }
 
+    // A sorted combo box: adding entries leaves the edit field alone; the user's pick raises Click.
+    void comboBoxSortsAndRaisesClickOnPick() {
+        QWidget parent;
+        auto* combo = add<ComboBox>(&parent, "Combo1", {.at = {120, 360, 6132, 315}});
+        for (const auto* name : {"smith", "Adams", "brown"}) combo->AddItem(name);
+        QCOMPARE(combo->ListCount(), 3);
+        QCOMPARE(combo->List(0), QStringLiteral("Adams"));
+        QCOMPARE(combo->List(2), QStringLiteral("smith"));
+        QCOMPARE(combo->Text(), QString());
+        QStringList picked;
+        connect(combo, &ComboBox::Click, [&] { picked << combo->Text(); });
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(picked, QStringList{"Adams"});
+        combo->Clear();
+        QCOMPARE(combo->ListCount(), 0);
+        QCOMPARE(combo->Text(), QString());
+    }
+
     // ---- windows ----
 
     void showRunsLoadThenActivate() {
@@ -502,7 +524,15 @@ class TestForms : public QObject {
 
     // ---- errors in handlers ----
 
+    // An untrapped error in a Click handler: the error box, then the end, which unwinds to the outermost
+    // handler - for a click made in code without unwinding through the toolkit's own frames.
+    void untrappedErrorInClickIsReportedAndEnds_data() {
+        QTest::addColumn<bool>("fromCode");
+        QTest::newRow("user's click") << false;
+        QTest::newRow("click made by a handler") << true;
+    }
     void untrappedErrorInClickIsReportedAndEnds() {
+        QFETCH(bool, fromCode);
         QList<MsgBoxCall> boxes;
         setMsgBoxResponder([&](const MsgBoxCall& call) {
             boxes << call;
@@ -512,17 +542,23 @@ class TestForms : public QObject {
         setEndHook([&] { ended = true; });
         auto* form = new Probe("frmFilmRef", log_);
         auto* button = add<CommandButton>(form->client(), "cmdIN", {.caption = "Return It", .at = {0, 0, 1700, 400}});
-        bool after = false;
-        connect(button, &CommandButton::Click, [&] {
-            throw RuntimeError(3021, QStringLiteral("No current record."));
-        });
-        connect(button, &CommandButton::Click, [&] { after = true; });
+        bool afterError = false, afterHandler = false;
+        connect(button, &CommandButton::Click, [&] { throw RuntimeError(3021, QStringLiteral("No current record.")); });
+        connect(button, &CommandButton::Click, [&] { afterError = true; });
         form->Show();
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (fromCode)
+            runHandler([&] {
+                runHandler([&] { button->click(); });
+                afterHandler = true; // the end goes on from the handler that clicked
+            });
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(ended);
-        QVERIFY(!after);
+        QVERIFY(!afterError);
+        QVERIFY(!afterHandler);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Run-time error '3021':\r\n\r\nNo current record."));
+        QCOMPARE(boxes[0].flags, int(vbCritical));
     }
 };
 

@@ -84,6 +84,31 @@ class TestRuntime : public QObject {
         QCOMPARE(ends_, 1);
     }
 
+    // An end inside a handler the toolkit raised is held back from the toolkit's frames and goes on as soon
+    // as control is back in the program's code.
+    void endFromToolkitHandlerGoesOnInProgramCode() {
+        QStringList reached;
+        runHandler([&] {
+            runHandler([&] {
+                runToolkitHandler([&] { End(); });
+                reached << "after toolkit call";
+                passOnEnd();
+                reached << "after passOnEnd";
+            });
+            reached << "after handler";
+        });
+        runHandler([&] {
+            runHandler([&] { runToolkitHandler([&] { End(); }); });
+            reached << "after handler without passOnEnd";
+        });
+        runHandler([&] {
+            passOnEnd(); // nothing is held any more
+            reached << "next event";
+        });
+        QCOMPARE(reached, (QStringList{"after toolkit call", "next event"}));
+        QCOMPARE(ends_, 2);
+    }
+
     // An error nobody traps: the run-time error box names it, then the program ends.
     void untrappedErrorIsReportedAndEnds_data() {
         QTest::addColumn<int>("kind");
