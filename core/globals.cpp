@@ -2,6 +2,7 @@
 
 #include "core/screens.h"
 #include "platform/filesystem.h"
+#include "platform/controls.h"
 #include "platform/runtime.h"
 
 #include <QLineEdit>
@@ -96,6 +97,12 @@ void CheckNumericText(const QString& text, bool& refused) {
             return;
         }
     }
+}
+
+long SendMessageA(QWidget* window, int message, long wParam, const QString& lParam) {
+    if (message == LB_SELECTSTRING)
+        if (auto* list = qobject_cast<platform::ListBox*>(window)) return list->selectString(int(wParam), lParam);
+    return 0;
 }
 
 std::int32_t RoundTwips(double value) { return std::int32_t(std::lrint(value)); }
@@ -193,4 +200,8 @@ void ResetForTests() {
 
 namespace DyZip {
 std::int16_t OverwriteAnswer = 0;
+
+void UpdateWindow(QWidget* window) {
+    if (window) window->repaint();
+}
 } // namespace DyZip

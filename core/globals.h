@@ -46,6 +46,12 @@ void FilterNumericKey(int& keyAscii);
 // Runs FilterNumericKey over every character; sets `refused` at the first refused one and stops.
 void CheckNumericText(const QString& text, bool& refused);
 
+// The Windows list-box message that Auto Find sends with SendMessageA.
+constexpr int LB_SELECTSTRING = 0x18C;
+// Sends a window message; only LB_SELECTSTRING to a list box is understood here: it selects the first
+// entry that begins with the text, searched from the entry after wParam. The result is not read.
+long SendMessageA(QWidget* window, int message, long wParam, const QString& lParam);
+
 // Converts a window value in twips to a 32-bit whole number: nearest, an exact half to the even neighbour.
 std::int32_t RoundTwips(double value);
 
@@ -64,4 +70,6 @@ void ResetForTests();
 // DyZip: holds the restore's overwrite answer (6 Yes, 7 No, 5 Yes to all, 2 Cancel; 0 at start).
 namespace DyZip {
 extern std::int16_t OverwriteAnswer;
+// Repaints the window at once.
+void UpdateWindow(QWidget* window);
 } // namespace DyZip

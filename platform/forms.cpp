@@ -143,6 +143,8 @@ bool Form::loadForm() {
     if (loaded_) return true;
     loaded_ = true;
     ++g_loadedForms;
+    // The client area takes its designed size now, so that whatever the load records sees that size.
+    if (layout()) layout()->activate();
     emit load();
     runHandler([this] { Form_Load(); });
     return loaded_; // Form_Load may have unloaded the form

@@ -1,0 +1,21 @@
+// How stored values are shown in the boxes, and how names are quoted in a search criterion.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace kobu {
+
+// A field as text; Null is the empty text.
+QString fieldText(const QVariant& value);
+// A date in the regional short date form (with a four-digit year); Null is the empty text.
+QString shortDate(const QVariant& value);
+// Today's date as the boxes show it.
+QString todayText();
+// A number with the format "##,##0.00": thousands grouped with ",", two decimals with ".".
+QString formatCost(const QVariant& value);
+// "FIELD = '" & the name with every apostrophe doubled & "'" (and a blank after it when asked).
+QString nameCriterion(const QString& field, const QString& name, bool trailingBlank = false);
+
+} // namespace kobu
