@@ -5,6 +5,11 @@
 // the quotes doubled; a trailing blank after the closing quote allowed) and  FIELD = number  exist.
 // Text compares without regard to case (Unicode-aware). Yes/no is stored as -1 and 0.
 // Every failure throws platform::RuntimeError carrying the engine's error number and text.
+//
+// A table-backed dynaset (a data control, or a table name opened as a dynaset) is the table's rows in
+// storage order as they stood at Refresh, plus the rows it added itself; field values are fetched in
+// growing blocks as the set is walked. An SQL dynaset on one table keeps the keys of its rows in the
+// query's order; any other query gives a read-only set. Every Update and Delete is committed at once.
 #pragma once
 
 #include <QString>
@@ -73,10 +78,16 @@ class Database {
     explicit Database(std::shared_ptr<Connection> connection);
     // A table name gives a table-type recordset, an SQL SELECT a dynaset.
     std::shared_ptr<Recordset> OpenRecordset(const QString& source);
+    // The kind asked for: a table name opened as a dynaset is what a data control holds; an SQL query
+    // cannot give a table-type recordset (error 3219).
+    std::shared_ptr<Recordset> OpenRecordset(const QString& source, Recordset::Type type);
+    // Closes the file; recordsets still held fail with error 3420 from then on.
     void Close();
     bool isOpen() const { return static_cast<bool>(conn_); }
+    QString Name() const; // the path of the open file
 
   private:
+    friend class DataControl;
     std::shared_ptr<Connection> conn_;
 };
 

@@ -1,0 +1,710 @@
+// The database engine over a small films file: navigation, counts, criteria, edits, conversions, the
+// file's safety (foreign files, copies taken while open, compaction).
+#include "platform/dao.h"
+#include "platform/filesystem.h"
+#include "platform/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+using platform::RuntimeError;
+using namespace platform::dao;
+
+namespace {
+
+// The declared types the engine reads its conversions from, as the program's tables use them.
+const char* const kSchema = R"sql(
+PRAGMA synchronous = OFF;
+BEGIN;
+CREATE TABLE FILMREF (
+    REF_NUMBER INTEGER, PURCH_DATE DATETIME, F_NAME VARCHAR(80), LEAD_ACTOR VARCHAR(50), COST CURRENCY,
+    F_IO YESNO, F_OUT_DATE DATETIME, BOR_NAME VARCHAR(50), BOR_NUMBER INTEGER DEFAULT 0);
+CREATE TABLE Settings (USER_H REAL, P_ORIENT YESNO);
+INSERT INTO Settings VALUES (4500, 0);
+INSERT INTO FILMREF VALUES (1, '2020-01-02', 'Alpha', 'Ann', 10.5, -1, NULL, NULL, 0);
+INSERT INTO FILMREF VALUES (2, '2021-03-04', 'école du soir', 'Bea', 1234.5, 0, '2024-05-06', 'Carl', 7);
+INSERT INTO FILMREF VALUES (3, '2022-05-06', 'O''Brien', 'Cid', 3, -1, NULL, NULL, 0);
+INSERT INTO FILMREF VALUES (5, '2023-07-08', 'alpha', 'Dee', 4, 0, '2024-01-01', 'Carl', 7);
+INSERT INTO FILMREF VALUES (6, '2023-09-10', 'True', 'Eve', 5, -1, NULL, NULL, 0);
+COMMIT;
+)sql";
+
+// A second connection of plain SQLite, standing for anyone else using the file.
+class Raw {
+  public:
+    explicit Raw(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &db_); }
+    ~Raw() { sqlite3_close(db_); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+
+    void exec(const QString& sql) {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        const QString message = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+    }
+    // Every row as its fields joined by '|'.
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) return {"error"};
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList fields;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                fields << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+            out << fields.join(u'|');
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+    QString value(const QString& sql) { return rows(sql).value(0); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+int errorOf(const std::function<void()>& code) {
+    try {
+        code();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QString errorText(const std::function<void()>& code) {
+    try {
+        code();
+    } catch (const RuntimeError& e) {
+        return e.description();
+    }
+    return {};
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The screens' allocation of the lowest free reference number.
+int lowestFree(Recordset& rs) {
+    int n = 1;
+    if (rs.RecordCount() == 0) return n;
+    rs.MoveFirst();
+    while (!rs.Eof()) {
+        rs.FindFirst(QStringLiteral("REF_NUMBER = %1").arg(n));
+        if (rs.NoMatch()) break;
+        ++n;
+        rs.MoveFirst();
+    }
+    return n;
+}
+
+QStringList walkNames(Recordset& rs) {
+    QStringList names;
+    if (rs.RecordCount() == 0) return names;
+    rs.MoveLast();
+    const long n = rs.RecordCount();
+    rs.MoveFirst();
+    for (long i = 0; i < n; ++i) {
+        names << rs.field("F_NAME").toString();
+        rs.MoveNext();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestDao : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString db_;
+
+    QString file(const QString& name) const { return dir_->filePath(name); }
+    DataControl control(const QString& source = QStringLiteral("FILMREF")) const {
+        DataControl data;
+        data.DatabaseName = db_;
+        data.RecordSource = source;
+        return data;
+    }
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        db_ = file(QStringLiteral("kobu.mdb"));
+        Raw(db_).exec(QString::fromUtf8(kSchema));
+    }
+
+    void emptySetIsTrappedAtMoveLast() {
+        Raw(db_).exec(QStringLiteral("DELETE FROM FILMREF"));
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        QCOMPARE(rs.RecordCount(), 0L);
+        QVERIFY(rs.Eof());
+        QVERIFY(rs.Bof());
+        QCOMPARE(errorText([&] { rs.MoveLast(); }), QStringLiteral("No current record."));
+        QCOMPARE(errorOf([&] { rs.MoveLast(); }), 3021);
+        QCOMPARE(errorOf([&] { rs.MoveFirst(); }), 3021);
+        QCOMPARE(errorOf([&] { rs.field("F_NAME"); }), 3021);
+        QCOMPARE(lowestFree(rs), 1);
+
+        // The caller goes on after trapping it: the first row added becomes the last row.
+        rs.AddNew();
+        rs["REF_NUMBER"] = 1;
+        rs["F_NAME"] = QStringLiteral("First");
+        rs.Update();
+        rs.MoveLast();
+        QCOMPARE(rs.field("F_NAME").toString(), QStringLiteral("First"));
+        QCOMPARE(rs.RecordCount(), 1L);
+    }
+
+    void recordCountOfEachKind() {
+        DataControl data = control();
+        data.Refresh();
+        Recordset& dynaset = data.recordset();
+        QCOMPARE(dynaset.type(), Recordset::Type::Dynaset);
+        QVERIFY(dynaset.RecordCount() >= 1 && dynaset.RecordCount() <= 5);
+        dynaset.MoveLast();
+        QCOMPARE(dynaset.RecordCount(), 5L);
+        dynaset.MoveFirst();
+        QCOMPARE(dynaset.RecordCount(), 5L);
+
+        Database db = DBEngine::OpenDatabase(db_);
+        auto table = db.OpenRecordset(QStringLiteral("FILMREF"));
+        QCOMPARE(table->type(), Recordset::Type::Table);
+        QCOMPARE(table->RecordCount(), 5L);
+
+        auto query = db.OpenRecordset(QStringLiteral("SELECT * FROM FilmRef ORDER BY F_NAME"));
+        QCOMPARE(query->type(), Recordset::Type::Dynaset);
+        QVERIFY(query->RecordCount() >= 1 && query->RecordCount() <= 5);
+        query->MoveLast();
+        QCOMPARE(query->RecordCount(), 5L);
+    }
+
+    void findFirst_data() {
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<int>("ref"); // 0: no match
+        QTest::newRow("first of two in another case") << "F_NAME = 'alpha'" << 1;
+        QTest::newRow("click form, quote and blank") << "F_NAME = 'ALPHA' " << 1;
+        QTest::newRow("accented capitals") << "F_NAME = 'ÉCOLE DU SOIR'" << 2;
+        QTest::newRow("doubled apostrophe") << "F_NAME = 'o''brien'" << 3;
+        QTest::newRow("field name in any case") << "f_name = 'True'" << 6;
+        QTest::newRow("prefix is no match") << "F_NAME = 'Alph'" << 0;
+        QTest::newRow("quotes stay inside the text") << "F_NAME = 'a'' OR ''1''=''1'" << 0;
+        QTest::newRow("number") << "REF_NUMBER = 3" << 3;
+        QTest::newRow("free number") << "REF_NUMBER = 4" << 0;
+        QTest::newRow("blanks around") << "  REF_NUMBER=5  " << 5;
+        QTest::newRow("yes/no as stored") << "F_IO = 0" << 2;
+        QTest::newRow("decimal") << "COST = 10.5" << 1;
+    }
+    void findFirst() {
+        QFETCH(QString, criteria);
+        QFETCH(int, ref);
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        rs.MoveLast();
+        rs.MoveNext();                            // past the end, as the list load leaves it
+        for (int round = 0; round < 3; ++round) { // repeated searches are answered from a key list
+            rs.FindFirst(criteria);
+            QCOMPARE(rs.NoMatch(), ref == 0);
+            if (ref)
+                QCOMPARE(rs.field("REF_NUMBER").toInt(), ref);
+            else
+                QCOMPARE(errorOf([&] { rs.field("F_NAME"); }), 3021);
+        }
+    }
+
+    void findFirstFollowsTheQueryOrder() {
+        Database db = DBEngine::OpenDatabase(db_);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER DESC"));
+        rs->FindFirst(QStringLiteral("F_NAME = 'ALPHA'"));
+        QVERIFY(!rs->NoMatch());
+        QCOMPARE(rs->field("REF_NUMBER").toInt(), 5);
+        rs->MoveNext();
+        QCOMPARE(rs->field("REF_NUMBER").toInt(), 3);
+    }
+
+    void repeatedSearchesSeeEveryChange() {
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        QCOMPARE(lowestFree(rs), 4);
+        rs.AddNew();
+        rs["REF_NUMBER"] = QStringLiteral("4");
+        rs["F_NAME"] = QStringLiteral("Four");
+        rs.Update();
+        QCOMPARE(lowestFree(rs), 7);
+
+        // Another user renumbers a film: the same recordset, not refreshed, searches the stored values.
+        Raw(db_).exec(QStringLiteral("UPDATE FILMREF SET REF_NUMBER = 40 WHERE REF_NUMBER = 1"));
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 1"));
+        QVERIFY(rs.NoMatch());
+        QCOMPARE(lowestFree(rs), 1);
+
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 3"));
+        rs.Delete();
+        QCOMPARE(lowestFree(rs), 1);
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 3"));
+        QVERIFY(rs.NoMatch());
+    }
+
+    void refusedCriteriaRunNothing_data() {
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<int>("error");
+        QTest::newRow("or") << "F_NAME = 'x' OR 1=1" << 3077;
+        QTest::newRow("like") << "F_NAME LIKE 'a'" << 3077;
+        QTest::newRow("statement") << "x; DROP TABLE FILMREF" << 3077;
+        QTest::newRow("statement after the text") << "F_NAME = 'x'; DROP TABLE FILMREF; --'" << 3077;
+        QTest::newRow("number then more") << "REF_NUMBER = 1 OR 1=1" << 3077;
+        QTest::newRow("unterminated quote") << "F_NAME = 'abc" << 3077;
+        QTest::newRow("no value") << "F_NAME = " << 3077;
+        QTest::newRow("empty") << "" << 3077;
+        QTest::newRow("bare word") << "F_NAME = Alpha" << 3077;
+        QTest::newRow("double quotes") << "F_NAME = \"Alpha\"" << 3077;
+        QTest::newRow("two signs") << "F_NAME = = 'a'" << 3077;
+        QTest::newRow("unknown field") << "NOPE = 'a'" << 3070;
+        QTest::newRow("text for a number") << "REF_NUMBER = '1'" << 3464;
+        QTest::newRow("number for a text") << "F_NAME = 1" << 3464;
+        QTest::newRow("date") << "PURCH_DATE = '2020-01-02'" << 3464;
+    }
+    void refusedCriteriaRunNothing() {
+        QFETCH(QString, criteria);
+        QFETCH(int, error);
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 2"));
+        QCOMPARE(errorOf([&] { rs.FindFirst(criteria); }), error);
+        QCOMPARE(rs.field("REF_NUMBER").toInt(), 2); // the refused search did not move
+        Raw raw(db_);
+        QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("5"));
+    }
+
+    void refusedSqlRunsNothing_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("error");
+        QTest::newRow("unknown table") << "NOPE" << 3078;
+        QTest::newRow("unknown table in a query") << "SELECT * FROM NOPE" << 3078;
+        QTest::newRow("data-changing SQL") << "DELETE FROM FILMREF" << 3219;
+        QTest::newRow("second statement") << "SELECT * FROM FILMREF; DROP TABLE FILMREF" << 3219;
+    }
+    void refusedSqlRunsNothing() {
+        QFETCH(QString, source);
+        QFETCH(int, error);
+        Database db = DBEngine::OpenDatabase(db_);
+        QCOMPARE(errorOf([&] { db.OpenRecordset(source); }), error);
+        QCOMPARE(Raw(db_).value(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("5"));
+    }
+
+    void addNewThenMoveLastShowsTheNewRow_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("data control on the table") << "FILMREF";
+        QTest::newRow("SQL dynaset, new row sorts first") << "SELECT * FROM FILMREF ORDER BY F_NAME";
+    }
+    void addNewThenMoveLastShowsTheNewRow() {
+        QFETCH(QString, source);
+        DataControl data = control(source);
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        rs.MoveLast();
+        const QString before = rs.field("F_NAME").toString();
+        rs.AddNew();
+        QCOMPARE(rs.field("BOR_NUMBER").toInt(), 0); // the column default, before the save
+        rs["REF_NUMBER"] = QStringLiteral("7");
+        rs["F_NAME"] = QStringLiteral("Aardvark Nights");
+        rs["LEAD_ACTOR"] = QString();
+        rs["F_IO"] = true;
+        rs.Update();
+        QCOMPARE(rs.field("F_NAME").toString(), before); // the row current before AddNew stays current
+        QCOMPARE(rs.RecordCount(), 6L);
+        rs.MoveLast();
+        QCOMPARE(rs.field("F_NAME").toString(), QStringLiteral("Aardvark Nights"));
+        QCOMPARE(rs.field("REF_NUMBER"), QVariant(7));
+        QCOMPARE(rs.field("BOR_NUMBER"), QVariant(0));
+        QCOMPARE(rs.field("LEAD_ACTOR"), QVariant(QString())); // an empty text, not Null
+        QVERIFY(rs.field("F_OUT_DATE").isNull());
+        QCOMPARE(rs.RecordCount(), 6L);
+        rs.MoveNext();
+        QVERIFY(rs.Eof());
+    }
+
+    void editAndDeleteActOnTheCurrentRow() {
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        Raw raw(db_);
+        QCOMPARE(errorOf([&] { rs.Update(); }), 3020);
+        QCOMPARE(errorOf([&] { rs["F_NAME"] = QStringLiteral("x"); }), 3020);
+        QCOMPARE(errorOf([&] { rs.field("NO_SUCH_FIELD"); }), 3265);
+
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 3"));
+        rs.Edit();
+        rs["F_NAME"] = QStringLiteral("O`Brien");
+        QCOMPARE(rs.field("F_NAME").toString(), QStringLiteral("O`Brien"));
+        rs.Update();
+        QCOMPARE(raw.rows(QStringLiteral("SELECT REF_NUMBER, F_NAME FROM FILMREF ORDER BY REF_NUMBER")),
+                 QStringList({"1|Alpha", "2|école du soir", "3|O`Brien", "5|alpha", "6|True"}));
+
+        rs.Edit();
+        rs["LEAD_ACTOR"] = QStringLiteral("Nobody");
+        rs.CancelUpdate();
+        QCOMPARE(raw.value(QStringLiteral("SELECT LEAD_ACTOR FROM FILMREF WHERE REF_NUMBER = 3")),
+                 QStringLiteral("Cid"));
+
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 2"));
+        rs.Delete();
+        QCOMPARE(raw.value(QStringLiteral("SELECT group_concat(REF_NUMBER) FROM FILMREF")),
+                 QStringLiteral("1,3,5,6"));
+        QCOMPARE(errorOf([&] { rs.field("F_NAME"); }), 3167);
+        QCOMPARE(errorOf([&] { rs.Edit(); }), 3167);
+        rs.MoveNext();
+        QCOMPARE(rs.field("REF_NUMBER").toInt(), 3);
+        rs.MoveLast();
+        QCOMPARE(rs.RecordCount(), 4L);
+    }
+
+    void refreshSeesEverySavedChange() {
+        DataControl a = control();
+        DataControl b = control(); // the file is open twice, as when one screen replaces another
+        a.Refresh();
+        b.Refresh();
+        QCOMPARE(walkNames(a.recordset()).size(), 5);
+
+        b.recordset().FindFirst(QStringLiteral("F_NAME = 'True'"));
+        b.recordset().Edit();
+        b.recordset()["F_NAME"] = QStringLiteral("False Dawn");
+        b.recordset().Update();
+        Raw(db_).exec(QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER = 1;"
+                                     "INSERT INTO FILMREF (REF_NUMBER, F_NAME) VALUES (9, 'Newcomer')"));
+        a.Refresh();
+        QCOMPARE(walkNames(a.recordset()),
+                 QStringList({"école du soir", "O'Brien", "alpha", "False Dawn", "Newcomer"}));
+    }
+
+    void walkReadsEveryRowInBlocks_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("table") << "FILMREF"
+                               << "rowid";
+        QTest::newRow("query") << "SELECT REF_NUMBER, F_NAME FROM FILMREF ORDER BY F_NAME DESC"
+                               << "F_NAME DESC";
+    }
+    void walkReadsEveryRowInBlocks() {
+        QFETCH(QString, source);
+        QFETCH(QString, order);
+        Raw raw(db_);
+        raw.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 6100) "
+                           "INSERT INTO FILMREF (REF_NUMBER, F_NAME) SELECT i, 'Film ' || i FROM n"));
+        DataControl data = control(source);
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        QStringList seen;
+        int row = 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++row) {
+            QString line = rs.field("REF_NUMBER").toString();
+            if (row % 1000 > 500) line += u'|' + rs.field("F_NAME").toString(); // a second field mid-walk
+            seen << line;
+        }
+        QStringList expected;
+        row = 0;
+        for (const QString& r : raw.rows("SELECT REF_NUMBER, F_NAME FROM FILMREF ORDER BY " + order))
+            expected << (row++ % 1000 > 500 ? r : r.section(u'|', 0, 0));
+        QCOMPARE(seen, expected);
+        QCOMPARE(rs.RecordCount(), 6006L);
+    }
+
+    void readsGiveTheColumnsKinds() {
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        const QVariant outDate = rs.field("F_OUT_DATE");
+        QVERIFY(!outDate.isValid());
+        QVERIFY(rs.field("BOR_NAME").isNull());
+        QCOMPARE(rs.field("REF_NUMBER"), QVariant(1));
+        QCOMPARE(rs.field("PURCH_DATE"), QVariant(QDate(2020, 1, 2)));
+        QCOMPARE(rs.field("COST"), QVariant(10.5));
+        QCOMPARE(rs.field("F_IO"), QVariant(true));
+        rs.MoveNext();
+        QCOMPARE(rs.field("F_IO"), QVariant(false));
+        QCOMPARE(rs.field("F_OUT_DATE"), QVariant(QDate(2024, 5, 6)));
+    }
+
+    void yesNoOrderAndLiterals() {
+        Database db = DBEngine::OpenDatabase(db_);
+        auto byState =
+            db.OpenRecordset(QStringLiteral("SELECT F_NAME, F_IO FROM FILMREF ORDER BY F_IO, F_NAME"));
+        QCOMPARE(byState->field("F_IO"), QVariant(true));
+        QCOMPARE(byState->field("F_NAME").toString(), QStringLiteral("Alpha"));
+
+        auto out =
+            db.OpenRecordset(QStringLiteral("SELECT F_NAME FROM FilmRef WHERE F_IO = False ORDER BY F_NAME"));
+        QCOMPARE(walkNames(*out), QStringList({"alpha", "école du soir"}));
+        auto in = db.OpenRecordset(
+            QStringLiteral("SELECT F_NAME FROM FILMREF WHERE F_IO = true AND F_NAME <> 'True'"));
+        QCOMPARE(walkNames(*in), QStringList({"Alpha", "O'Brien"}));
+        auto named = db.OpenRecordset(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE F_NAME = 'True'"));
+        QCOMPARE(walkNames(*named), QStringList({"True"}));
+
+        auto settings = db.OpenRecordset(QStringLiteral("SELECT * FROM Settings"));
+        settings->MoveFirst();
+        settings->Edit();
+        settings->setField(QStringLiteral("P_ORIENT"), true);
+        settings->setField(QStringLiteral("USER_H"), 5123.0f);
+        settings->Update();
+        QCOMPARE(Raw(db_).value(QStringLiteral("SELECT P_ORIENT || '|' || USER_H FROM Settings")),
+                 QStringLiteral("-1|5123.0"));
+    }
+
+    void otherQueriesAreReadable() {
+        Database db = DBEngine::OpenDatabase(db_);
+        auto states = db.OpenRecordset(QStringLiteral("SELECT DISTINCT F_IO FROM FILMREF ORDER BY F_IO"));
+        QCOMPARE(states->field("F_IO"), QVariant(true));
+        states->MoveLast();
+        QCOMPARE(states->RecordCount(), 2L);
+        QCOMPARE(errorOf([&] { states->AddNew(); }), 3027);
+        QCOMPARE(errorOf([&] { states->Edit(); }), 3027);
+
+        auto costs = db.OpenRecordset(QStringLiteral("SELECT F_NAME, COST * 2 AS TWICE FROM FILMREF"));
+        costs->FindFirst(QStringLiteral("TWICE = 2469"));
+        QCOMPARE(costs->field("F_NAME").toString(), QStringLiteral("école du soir"));
+
+        // Columns of one table joined with another: each film once per settings row.
+        Raw(db_).exec(QStringLiteral("INSERT INTO Settings VALUES (1, 0)"));
+        auto joined = db.OpenRecordset(
+            QStringLiteral("SELECT FILMREF.F_NAME FROM FILMREF, Settings WHERE REF_NUMBER < 3 ORDER BY 1"));
+        QCOMPARE(walkNames(*joined), QStringList({"Alpha", "Alpha", "école du soir", "école du soir"}));
+    }
+
+    void writtenValuesAreConverted_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QString>("stored"); // as SQLite quotes it
+        QTest::addColumn<QVariant>("read");
+        QTest::newRow("cost as the screen formats it")
+            << "COST" << QVariant("1,234.50") << "1234.5" << QVariant(1234.5);
+        QTest::newRow("cost, plain decimal") << "COST" << QVariant("12.25") << "12.25" << QVariant(12.25);
+        QTest::newRow("cost, whole number 0") << "COST" << QVariant(0) << "0" << QVariant(0.0);
+        QTest::newRow("cost, single precision") << "COST" << QVariant(12.5f) << "12.5" << QVariant(12.5);
+        QTest::newRow("number as decimal text") << "REF_NUMBER" << QVariant(" 42 ") << "42" << QVariant(42);
+        QTest::newRow("number text with separator")
+            << "BOR_NUMBER" << QVariant("1,024") << "1024" << QVariant(1024);
+        QTest::newRow("ISO date text")
+            << "PURCH_DATE" << QVariant("2024-03-05") << "'2024-03-05'" << QVariant(QDate(2024, 3, 5));
+        QTest::newRow("regional short date text")
+            << "PURCH_DATE" << QVariant(QLocale().toString(QDate(2022, 6, 7), QLocale::ShortFormat))
+            << "'2022-06-07'" << QVariant(QDate(2022, 6, 7));
+        QTest::newRow("date") << "F_OUT_DATE" << QVariant(QDate(2023, 12, 31)) << "'2023-12-31'"
+                              << QVariant(QDate(2023, 12, 31));
+        const QDateTime when(QDate(2024, 1, 2), QTime(13, 14, 15));
+        QTest::newRow("date and time")
+            << "F_OUT_DATE" << QVariant(when) << "'2024-01-02 13:14:15'" << QVariant(when);
+        QTest::newRow("yes") << "F_IO" << QVariant(true) << "-1" << QVariant(true);
+        QTest::newRow("no") << "F_IO" << QVariant(false) << "0" << QVariant(false);
+        QTest::newRow("yes as text") << "F_IO" << QVariant("True") << "-1" << QVariant(true);
+        QTest::newRow("number into text") << "BOR_NAME" << QVariant(5) << "'5'" << QVariant("5");
+    }
+    void writtenValuesAreConverted() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, written);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, read);
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        rs.Edit();
+        rs.setField(field, written);
+        rs.Update();
+        QCOMPARE(rs.field(field), read);
+        QCOMPARE(Raw(db_).value("SELECT quote(" + field + ") FROM FILMREF WHERE rowid = 1"), stored);
+    }
+
+    void regionalNumberForms_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+    }
+    void regionalNumberForms() {
+        QFETCH(QLocale, locale);
+        const QLocale saved;
+        QLocale::setDefault(locale);
+        QLocale withGroups = locale;
+        withGroups.setNumberOptions({});
+        const QString text = withGroups.toString(1234567.5, 'f', 2); // "##,##0.00" in the regional form
+        DataControl data = control();
+        data.Refresh();
+        data.recordset().Edit();
+        const int error = errorOf([&] { data.recordset()["COST"] = text; });
+        QLocale::setDefault(saved);
+        QCOMPARE(error, 0);
+        data.recordset().Update();
+        QCOMPARE(data.recordset().field("COST"), QVariant(1234567.5));
+    }
+
+    void unconvertibleValuesAreRefused_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<int>("error");
+        QTest::newRow("two decimal points") << "COST" << QVariant("1.2.3") << 3421;
+        QTest::newRow("separator alone") << "COST" << QVariant(",") << 3421;
+        QTest::newRow("blank cost") << "COST" << QVariant("  ") << 3421;
+        QTest::newRow("letters for a number") << "REF_NUMBER" << QVariant("abc") << 3421;
+        QTest::newRow("number too large") << "REF_NUMBER" << QVariant("99999999999") << 3349;
+        QTest::newRow("no such day") << "PURCH_DATE" << QVariant("2024-02-30") << 3421;
+        QTest::newRow("not a date") << "PURCH_DATE" << QVariant("soon") << 3421;
+        QTest::newRow("number for a date") << "PURCH_DATE" << QVariant(45000) << 3421;
+        QTest::newRow("neither yes nor no") << "F_IO" << QVariant("maybe") << 3421;
+        QTest::newRow("text too long") << "F_NAME" << QVariant(QString(81, u'x')) << 3163;
+    }
+    void unconvertibleValuesAreRefused() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, written);
+        QFETCH(int, error);
+        Raw raw(db_);
+        const QStringList before = raw.rows(QStringLiteral("SELECT * FROM FILMREF"));
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        rs.Edit();
+        QCOMPARE(errorOf([&] { rs.setField(field, written); }), error);
+        rs.Update(); // a caller going on regardless stores nothing of it
+        rs.AddNew();
+        QCOMPARE(errorOf([&] { rs.setField(field, written); }), error);
+        rs.CancelUpdate();
+        QCOMPARE(raw.rows(QStringLiteral("SELECT * FROM FILMREF")), before);
+    }
+
+    void compactDatabaseWritesACleanCopy() {
+        const QString target = file(QStringLiteral("kobu-c.mdb"));
+        Raw(db_).exec(QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER > 2"));
+        DBEngine::CompactDatabase(db_, target);
+        {
+            Database copy = DBEngine::OpenDatabase(target);
+            auto rs = copy.OpenRecordset(QStringLiteral("FILMREF"));
+            QCOMPARE(rs->RecordCount(), 2L);
+            QCOMPARE(rs->field("F_NAME").toString(), QStringLiteral("Alpha"));
+        }
+        const QByteArray compacted = fileBytes(target);
+        QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(db_, target); }), 3204);
+        QCOMPARE(fileBytes(target), compacted);
+        QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(file("missing.mdb"), file("out.mdb")); }), 3024);
+        QVERIFY(!QFile::exists(file("out.mdb")));
+
+        // Windows separators and another case name the same files.
+        QFile::remove(target);
+        DBEngine::CompactDatabase(dir_->path() + QStringLiteral("\\KOBU.MDB"), dir_->path() + "\\kobu-c.mdb");
+        QVERIFY(QFile::exists(target));
+    }
+
+    void foreignFileIsRefusedAndUntouched_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("REF_NUMBER;F_NAME\n1;Alpha\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray(4096, '\x5a');
+        QTest::newRow("database header, then junk")
+            << QByteArray("SQLite format 3", 16) + QByteArray(2048, '\x01');
+    }
+    void foreignFileIsRefusedAndUntouched() {
+        QFETCH(QByteArray, content);
+        const QString path = file(QStringLiteral("foreign.mdb"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QCOMPARE(errorText([&] { DBEngine::OpenDatabase(path); }),
+                 QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        DataControl data;
+        data.DatabaseName = path;
+        data.RecordSource = QStringLiteral("FILMREF");
+        QCOMPARE(errorOf([&] { data.Refresh(); }), 3343);
+        QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(path, file("out.mdb")); }), 3343);
+        QCOMPARE(fileBytes(path), content);
+        QCOMPARE(QDir(dir_->path()).entryList({"foreign*"}, QDir::Files), QStringList({"foreign.mdb"}));
+        QVERIFY(!QFile::exists(file("out.mdb")));
+
+        const QString missing = file(QStringLiteral("missing.mdb"));
+        QCOMPARE(errorText([&] { DBEngine::OpenDatabase(missing); }),
+                 QStringLiteral("Could not find file '%1'.").arg(missing));
+    }
+
+    void copyTakenWhileOpenHoldsEverySavedChange() {
+        DataControl a = control();
+        DataControl settings = control(QStringLiteral("Settings"));
+        a.Refresh();
+        settings.Refresh();
+        Recordset& rs = a.recordset();
+        rs.AddNew();
+        rs["REF_NUMBER"] = 8;
+        rs["F_NAME"] = QStringLiteral("Copied Along");
+        rs.Update();
+        rs.FindFirst(QStringLiteral("F_NAME = 'Alpha'"));
+        rs.Edit();
+        rs["LEAD_ACTOR"] = QStringLiteral("Edited Actor");
+        rs.Update();
+        settings.recordset().Edit();
+        settings.recordset()["USER_H"] = 6000;
+        settings.recordset().Update();
+
+        const QString copy = file(QStringLiteral("kobudb.copy"));
+        platform::FileSystemObject().CopyFile(db_, copy);
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("/usr/bin/sqlite3"),
+                     {copy, QStringLiteral("PRAGMA integrity_check; PRAGMA journal_mode;"
+                                           "SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 8;"
+                                           "SELECT LEAD_ACTOR FROM FILMREF WHERE REF_NUMBER = 1;"
+                                           "SELECT USER_H FROM Settings;")});
+        QVERIFY(sqlite.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({"ok", "delete", "Copied Along", "Edited Actor", "6000.0"}));
+    }
+
+    void walFileIsTurnedBackToRollbackJournal() {
+        Raw(db_).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        DataControl data = control();
+        data.Refresh();
+        QCOMPARE(Raw(db_).value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        QVERIFY(!QFile::exists(db_ + QStringLiteral("-wal")));
+    }
+
+    void replacedFileIsOpenedAgainAtRefresh() {
+        DataControl data = control();
+        data.Refresh();
+        const QString other = file(QStringLiteral("other.mdb"));
+        Raw(other).exec(QString::fromUtf8(kSchema) +
+                        QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER <> 6"));
+        platform::FileSystemObject().CopyFile(other, db_); // a restore puts another file in its place
+        data.Refresh();
+        QCOMPARE(walkNames(data.recordset()), QStringList({"True"}));
+    }
+
+    void closedObjectsFail() {
+        DataControl data = control();
+        QCOMPARE(errorOf([&] { data.recordset(); }), 91);
+        Database db = DBEngine::OpenDatabase(db_);
+        auto rs = db.OpenRecordset(QStringLiteral("Settings"));
+        QCOMPARE(db.Name(), db_);
+        db.Close();
+        QCOMPARE(errorOf([&] { rs->MoveFirst(); }), 3420);
+        QCOMPARE(errorOf([&] { db.OpenRecordset(QStringLiteral("Settings")); }), 3420);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDao)
+#include "test_dao.moc"
