@@ -271,8 +271,8 @@ double numberFrom(const QVariant& v) {
     conversionError();
 }
 
-// A date typed by the user: ISO, or the regional short or long form. A two-digit year is taken in the
-// window 1930-2029.
+// A date typed by the user: ISO, or the regional short form (with a two- or four-digit year) or long form.
+// A two-digit year is taken in the window 1930-2029.
 std::optional<QDateTime> dateFromText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
@@ -281,15 +281,21 @@ std::optional<QDateTime> dateFromText(const QString& text) {
         const QDateTime dt = QDateTime::fromString(t, format);
         if (dt.isValid()) return dt;
     }
-    const QLocale locale;
-    for (const auto form : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QString format = locale.dateFormat(form);
-        QDate d = locale.toDate(t, format);
-        if (!d.isValid()) continue;
-        if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
-            d.year() < 1930)
-            d = d.addYears(100);
-        return QDateTime(d, QTime(0, 0));
+    std::vector<QLocale> locales = {QLocale()};
+    if (QLocale::system().name() != locales.front().name()) locales.push_back(QLocale::system());
+    for (const QLocale& locale : locales) {
+        const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
+        QString fullYear = shortForm;
+        if (!shortForm.contains(QLatin1String("yyyy")))
+            fullYear.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        for (const QString& format : {fullYear, shortForm, locale.dateFormat(QLocale::LongFormat)}) {
+            QDate d = locale.toDate(t, format);
+            if (!d.isValid()) continue;
+            if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
+                d.year() < 1930)
+                d = d.addYears(100);
+            return QDateTime(d, QTime(0, 0));
+        }
     }
     return std::nullopt;
 }

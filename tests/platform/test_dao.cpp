@@ -546,15 +546,46 @@ class TestDao : public QObject {
         QLocale::setDefault(locale);
         QLocale withGroups = locale;
         withGroups.setNumberOptions({});
-        const QString text = withGroups.toString(1234567.5, 'f', 2); // "##,##0.00" in the regional form
+        // "##,##0.00" in the regional form, and with "," and "." whatever the region.
+        for (const QString& text : {withGroups.toString(1234567.5, 'f', 2), QStringLiteral("1,234,567.50")}) {
+            DataControl data = control();
+            data.Refresh();
+            data.recordset().Edit();
+            const int error = errorOf([&] { data.recordset()["COST"] = text; });
+            if (error == 0) data.recordset().Update();
+            QLocale::setDefault(saved);
+            QCOMPARE(error, 0);
+            QCOMPARE(data.recordset().field("COST"), QVariant(1234567.5));
+            QLocale::setDefault(locale);
+        }
+        QLocale::setDefault(saved);
+    }
+
+    void regionalDateForms_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("four-digit year") << "6/7/2022"
+                                         << "2022-06-07";
+        QTest::newRow("two-digit year, this century") << "6/7/22"
+                                                      << "2022-06-07";
+        QTest::newRow("two-digit year, last century") << "12/31/95"
+                                                      << "1995-12-31";
+        QTest::newRow("ISO whatever the region") << "2021-02-03"
+                                                 << "2021-02-03";
+    }
+    void regionalDateForms() {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // short form M/d/yy
         DataControl data = control();
         data.Refresh();
         data.recordset().Edit();
-        const int error = errorOf([&] { data.recordset()["COST"] = text; });
+        const int error = errorOf([&] { data.recordset()["PURCH_DATE"] = text; });
         QLocale::setDefault(saved);
         QCOMPARE(error, 0);
         data.recordset().Update();
-        QCOMPARE(data.recordset().field("COST"), QVariant(1234567.5));
+        QCOMPARE(Raw(db_).value(QStringLiteral("SELECT PURCH_DATE FROM FILMREF WHERE rowid = 1")), stored);
     }
 
     void unconvertibleValuesAreRefused_data() {
