@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "core/globals.h"
+#include "lending/register.h"
 #include "platform/runtime.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kobu"));
+    kobu::lending::registerScreens();
     bool started = false;
     platform::runHandler([&] {
         ZantivGlobals::Main();

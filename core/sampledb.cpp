@@ -129,8 +129,9 @@ void writeSampleDatabase(const QString& path, const SampleOptions& options) {
         // Walk the adjective x noun grid in a scattered but repeatable order; a numeral keeps larger
         // databases unique.
         const size_t cell = (size_t(i) * 37) % (nAdj * nNoun);
-        QString name = QStringLiteral("The %1 %2").arg(QLatin1String(kAdjectives[cell % nAdj]),
-                                                       QLatin1String(kNouns[cell / nAdj]));
+        QString name = QStringLiteral("%1 %2").arg(QLatin1String(kAdjectives[cell % nAdj]),
+                                                   QLatin1String(kNouns[cell / nAdj]));
+        if (i % 3 == 0) name.prepend(QStringLiteral("The "));
         if (size_t(i) >= nAdj * nNoun) name += QStringLiteral(" %1").arg(i / int(nAdj * nNoun) + 1);
         const QString lead = QStringLiteral("%1 %2").arg(QLatin1String(kFirstNames[(i * 3) % count(kFirstNames)]),
                                                          QLatin1String(kSurnames[(i * 11) % count(kSurnames)]));

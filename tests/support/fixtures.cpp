@@ -2,8 +2,11 @@
 
 #include "core/globals.h"
 #include "core/sampledb.h"
+#include "platform/com.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -60,5 +63,14 @@ bool EndRecorder::runs(const std::function<void()>& code) {
     platform::runHandler(code);
     return ended_;
 }
+
+ResizerRegistration::ResizerRegistration() {
+    qputenv("KOBU_REGISTRY", QFile::encodeName(dir_.filePath(QStringLiteral("registry.ini"))));
+    QString folder = qEnvironmentVariable("KOBU_PROGRAM_DIR");
+    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    platform::com::RegisterServer(QDir(folder).filePath(QStringLiteral("librukResizer.so")));
+}
+
+ResizerRegistration::~ResizerRegistration() { qunsetenv("KOBU_REGISTRY"); }
 
 } // namespace testing

@@ -59,4 +59,14 @@ class EndRecorder {
     bool ended_ = false;
 };
 
+// The resizing control registered, as a setup program would, in a registry of the test's own.
+class ResizerRegistration {
+  public:
+    ResizerRegistration();
+    ~ResizerRegistration();
+
+  private:
+    QTemporaryDir dir_;
+};
+
 } // namespace testing

@@ -1,0 +1,95 @@
+// The frame shared by the full-size screens: the load sequence (message title, database paths, the
+// shared window geometry read once per run, the resizing control's Rebuild, the geometry applied), the
+// hand-over from one screen to the next, the menu bar with its standard items, the "Menu" button's pop-up
+// and the geometry write into the Settings row when a screen unloads or the user chooses Exit.
+#pragma once
+
+#include "core/menus.h"
+#include "platform/dao.h"
+#include "platform/forms.h"
+
+#include <QList>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace platform::com {
+class Control;
+}
+
+namespace kobu {
+
+struct DataBinding {
+    QString control; // "Data11"
+    QString table;   // "Settings"
+};
+
+struct ScreenDesign {
+    QString name;    // "frmFilmRef"
+    QString caption; // also the message title set at load
+    double clientWidth = 9375;
+    double clientHeight = 6285;
+    std::optional<MenuBar> menuBar;
+    // The data controls, in the order the load gives them their database path.
+    QList<DataBinding> data;
+    // Whether the load reads the Settings row while the shared geometry is not loaded (all screens but
+    // the backup screen).
+    bool readsGeometryRow = true;
+    // Whether the load shows the hourglass (all screens but the backup screen).
+    bool hourglassAtLoad = true;
+};
+
+class ScreenForm : public platform::Form {
+    Q_OBJECT
+  public:
+    explicit ScreenForm(const ScreenDesign& design);
+    ~ScreenForm() override;
+
+    const ScreenDesign& design() const { return design_; }
+    platform::dao::DataControl& data(const QString& name);
+    platform::com::Control* resizer() const { return resizer_.get(); }
+
+    // Copies the window's height, left, top and width, each rounded to a whole number of twips, into the
+    // shared geometry.
+    void SaveScreenPosition();
+    // SaveScreenPosition, show the target modeless (its load runs now), unload this screen. A target that
+    // is not built yet leaves everything as it is.
+    void Navigate(const QString& target);
+    // Set Default Position: the Set Default Position window replaces this screen, without the copy.
+    void SetDefaultPosition();
+    // The help window and the About box, modal over this screen.
+    void ShowContents();
+    void ShowAbout();
+    // "Menu" button: close the pick lists, then pop up the "Menu" menu at the mouse.
+    void PopupMenuButton();
+    // File > Exit: the geometry write, then the program ends at once (no unload handling runs).
+    virtual void ExitProgram();
+
+  protected:
+    void Form_Load() override;
+    void Form_Unload(int& cancel) override;
+
+    // Step 3 of the load: every data control gets the working database's path.
+    virtual void PrepareData();
+    // Steps 4 and 5: the geometry row made current and, while the shared geometry is not loaded, copied.
+    virtual void LoadGeometryRow();
+    // The screen's own initialisation, after the geometry is applied; the normal pointer follows.
+    virtual void InitialiseScreen() {}
+    // The unload handling: the geometry write, unless the screen does otherwise.
+    virtual void UnloadScreen();
+    // The geometry write through Data11.
+    virtual void WriteGeometry();
+    virtual void ClosePickLists() {}
+
+    // The path of the working database, as every screen spells it.
+    static QString databasePath();
+
+  private:
+    void connectMenus();
+
+    ScreenDesign design_;
+    std::map<QString, platform::dao::DataControl> data_;
+    std::unique_ptr<platform::com::Control> resizer_;
+};
+
+} // namespace kobu

@@ -1,0 +1,388 @@
+#include "lending/frmFilmRef.h"
+
+#include "core/formats.h"
+#include "core/globals.h"
+#include "lending/logo.h"
+#include "platform/runtime.h"
+
+using namespace platform;
+using namespace ZantivGlobals;
+
+namespace kobu {
+
+namespace {
+
+constexpr ColorValue kLightRed = 0xC0C0FF;
+constexpr ColorValue kFilmLabel = 0xC00000;
+constexpr ColorValue kBorrowerLabel = 0x000080;
+
+const QString kOutOnlyTip = QStringLiteral("Click to show the list of Films are Out Only.");
+const QString kAllFilmsTip = QStringLiteral("Click to show the list of All Films.");
+
+ScreenDesign filmRefDesign() {
+    return ScreenDesign{QStringLiteral("frmFilmRef"),
+                        QStringLiteral("Zantiv Video Library - Film Reference"),
+                        9375,
+                        6285,
+                        MenuBar::FilmReference,
+                        {{QStringLiteral("Data11"), QStringLiteral("Settings")},
+                         {QStringLiteral("Data1"), QStringLiteral("FILMREF")},
+                         {QStringLiteral("Data2"), QStringLiteral("BORR")},
+                         {QStringLiteral("Data3"), QStringLiteral("FTYPE")},
+                         {QStringLiteral("Data4"), QStringLiteral("VFORMAT")}}};
+}
+
+RecordListDescription listDescription() {
+    return RecordListDescription{QStringLiteral("Film Reference"), QStringLiteral("Film Names"),
+                                 QStringLiteral("Loading Film Names!"), QStringLiteral("F_NAME"),
+                                 QStringLiteral("Data1")};
+}
+
+const Font kButtonFont{QStringLiteral("MS Sans Serif"), 9.75, Bold};
+
+} // namespace
+
+frmFilmRef::frmFilmRef() : RecordScreen(filmRefDesign(), listDescription()) { buildLayout(); }
+
+void frmFilmRef::buildLayout() {
+    Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
+    Image1->setPicture(logoBanner(Image1->size()));
+    buildSharedControls({.title = {4920, 0, 3972, 396},
+                         .mode = {4920, 396, 3972, 396},
+                         .recordFrame = {180, 800, 9012, 2064},
+                         .listFrame = {180, 2916, 7312, 2640},
+                         .list = {204, 276, 6936, 2200},
+                         .autoFindFrame = {180, 5600, 7312, 600},
+                         .autoFind = {120, 240, 7072, 300}},
+                        QStringLiteral("Film Reference"), SelectingRecord);
+
+    // The record boxes with their labels: film fields in dark blue, borrower fields in dark red.
+    auto box = [this](const char* name, const char* label, Place labelAt, Place at, ColorValue labelColour,
+                      const char* tip) {
+        auto* caption = add<Label>(FrameRecordResults, QStringLiteral("lbl") + QLatin1String(name).mid(3),
+                                   {.caption = QString::fromLatin1(label), .at = labelAt, .fore = labelColour,
+                                    .align = Align::Right});
+        auto* text = add<TextBox>(FrameRecordResults, QString::fromLatin1(name),
+                                  {.at = at, .tip = QString::fromLatin1(tip)});
+        caption->setBuddy(text);
+        return text;
+    };
+    const double r1 = 240, r2 = 600, r3 = 960, r4 = 1320, r5 = 1680, h = 300;
+    txtRefNumber = box("txtRefNumber", "Reference Number", {60, r1 + 40, 1360, 240}, {1440, r1, 1300, h}, kFilmLabel,
+                       "An Automatic and Reusable number.");
+    txtPurDate = box("txtPurDate", "Purchase Date ", {2820, r1 + 40, 1300, 240}, {4140, r1, 1500, h}, kFilmLabel,
+                     "The date you purchased the film.");
+    txtCost = box("txtCost", "Cost Price ", {5700, r1 + 40, 1300, 240}, {7020, r1, 1860, h}, kFilmLabel,
+                  "The price value of the item.");
+    txtFormat = box("txtFormat", "Video Format ", {60, r2 + 40, 1360, 240}, {1440, r2, 1300, h}, kFilmLabel,
+                    "The Video Format of the item (DVD, VHS, etc.).");
+    txtFilmType = box("txtFilmType", "Film Genre ", {2820, r2 + 40, 1300, 240}, {4140, r2, 1500, h}, kFilmLabel,
+                      "The Genre the film falls under (Action, Drama, etc.).");
+    txtInOut = box("txtInOut", "Film In/Out ", {5700, r2 + 40, 1300, 240}, {7020, r2, 1860, h}, kFilmLabel,
+                   "This tells you if the film is in your possesion (In) or Borrowed out (Out).");
+    txtFilmName = box("txtFilmName", "Film Name", {60, r3 + 40, 1360, 240}, {1440, r3, 7440, h}, kFilmLabel,
+                      "The name of the film.");
+    txtLeadActor = box("txtLeadActor", "Leading Actor", {60, r4 + 40, 1360, 240}, {1440, r4, 3000, h}, kFilmLabel,
+                       "The Main Actor of the film");
+    txtSupActor = box("txtSupActor", "Supporting Actor", {4500, r4 + 40, 1460, 240}, {6000, r4, 2880, h}, kFilmLabel,
+                      "The secondary actor to the Leading Actor of the film.");
+    txtBorName = box("txtBorName", "Borrower Name", {60, r5 + 40, 1360, 240}, {1440, r5, 2640, h}, kBorrowerLabel, "");
+    txtBorNumber = box("txtBorNumber", "Number ", {60, r5 + 40, 1360, 240}, {1440, r5, 600, h}, kBorrowerLabel, "");
+    txtBorNumber->setVisible(false);
+    FrameRecordResults->findChild<Label*>(QStringLiteral("lblBorNumber"))->setVisible(false);
+    txtOutDate = box("txtOutDate", "Film Out Date", {4140, r5 + 40, 1140, 240}, {5300, r5, 1200, h}, kBorrowerLabel, "");
+    txtBorTelNumber = box("txtBorTelNumber", "Tel Number ", {6500, r5 + 40, 1000, 240}, {7520, r5, 1360, h},
+                          kBorrowerLabel, "");
+    setRecordBoxes({txtOutDate, txtBorName, txtBorNumber, txtBorTelNumber, txtCost, txtFilmName, txtFilmType,
+                    txtFormat, txtInOut, txtLeadActor, txtPurDate, txtRefNumber, txtSupActor});
+    connect(txtInOut, &TextBox::Change, this, [this] { InOutChange(); });
+
+    // The borrower picker, hidden until "Lend It".
+    Frame1 = add<Frame>(framePNScroll, QStringLiteral("Frame1"),
+                        {.caption = QStringLiteral("Select the Borrow from the list"), .at = {650, 0, 6372, 1284},
+                         .fore = 0x0000FF, .visible = false});
+    Combo1 = add<ComboBox>(Frame1, QStringLiteral("Combo1"),
+                           {.at = {120, 360, 6132, 315}, .tip = QStringLiteral("Click to select a Borrower in the list."),
+                            .visible = false});
+    cnmdBorClose = add<CommandButton>(Frame1, QStringLiteral("cnmdBorClose"),
+                                      {.caption = QStringLiteral("Close"), .at = {2436, 720, 1500, 372},
+                                       .font = {QStringLiteral("MS Sans Serif"), 9.75, Regular}});
+    connect(Combo1, &ComboBox::Click, this, [this] { LendToPickedBorrower(); });
+    connect(cnmdBorClose, &CommandButton::Click, this, [this] { ClosePickLists(); });
+
+    auto button = [this](const char* name, const char* caption, double top, const char* tip, bool enabled = true) {
+        return add<CommandButton>(client(), QString::fromLatin1(name),
+                                  {.caption = QString::fromLatin1(caption), .at = {7560, top, 1700, 400},
+                                   .font = kButtonFont, .tip = QString::fromLatin1(tip), .enabled = enabled});
+    };
+    cmdMenu = button("cmdMenu", "Menu", 3000, "Brings out the menu when clicked.");
+    cmdOUT = button("cmdOUT", "Lend It", 3405, "Lend Film to Borrower", false);
+    cmdIN = button("cmdIN", "Return It", 3810, "Returns Film To The Video Library");
+    cmdFilmList = button("cmdFilmList", "Film List", 4215, "Lists the films currently in the database.");
+    cmdPrintServ = button("cmdPrintServ", "Film Print", 4620, "Prints out the film library to the default printer.");
+    cmdOutOnly = button("cmdOutOnly", "Out Only", 5025, "Click to show the list of Films are Out Only.");
+    connect(cmdMenu, &CommandButton::Click, this, [this] { PopupMenuButton(); });
+    connect(cmdOUT, &CommandButton::Click, this, [this] { LendItClick(); });
+    connect(cmdIN, &CommandButton::Click, this, [this] { ReturnItClick(); });
+    connect(cmdFilmList, &CommandButton::Click, this, [this] { Navigate(QStringLiteral("frmFilmList")); });
+    connect(cmdPrintServ, &CommandButton::Click, this, [this] { Navigate(QStringLiteral("frmPrintServ")); });
+    connect(cmdOutOnly, &CommandButton::Click, this, [this] { OutOnlyClick(); });
+
+    Label1 = add<Label>(client(), QStringLiteral("Label1"),
+                        {.caption = QStringLiteral("Numer of Units"), .at = {7560, 5475, 1695, 195},
+                         .font = {QStringLiteral("Arial"), 9, Bold}, .fore = 0xFF0000, .align = Align::Center});
+    Label2 = add<Label>(client(), QStringLiteral("Label2"),
+                        {.caption = QStringLiteral("0000"), .at = {7560, 5790, 1695, 255},
+                         .font = {QStringLiteral("Arial"), 12, Bold}, .fore = 0x800080, .align = Align::Center});
+}
+
+// ---- load and activation ----------------------------------------------------------------------
+
+void frmFilmRef::InitialiseScreen() {
+    OutOnly = false;
+    setMousePointer(platform::Screen::vbDefault);
+    // The empty-table test: the one error this screen traps.
+    long n = 0;
+    try {
+        dao::DataControl& films = data(QStringLiteral("Data1"));
+        films.Refresh();
+        films.recordset().MoveLast();
+        n = films.recordset().RecordCount();
+    } catch (const RuntimeError&) {
+        n = 0;
+    }
+    if (n > 0) Label2->setCaption(QString::number(n));
+    if (n < 1) {
+        cmdFilmList->setEnabled(false);
+        cmdPrintServ->setEnabled(false);
+        List1->setEnabled(false);
+        txtAutoFind->setToolTipText(QString());
+        txtAutoFind->setText(QStringLiteral("Database is Empty"));
+        txtAutoFind->setLocked(true);
+        Label2->setCaption(QStringLiteral("0"));
+    }
+}
+
+void frmFilmRef::Form_Activate() {
+    LoadNameList();
+    LockRecordFields();
+}
+
+// ---- the read side, this screen's way -----------------------------------------------------------
+
+bool frmFilmRef::IncludeInList(dao::Recordset& rs) {
+    if (!OutOnly) return true;
+    const QVariant in = rs.field(QStringLiteral("F_IO"));
+    return !in.isNull() && !in.toBool();
+}
+
+void frmFilmRef::ShowCurrentRecord() {
+    RecordActive = false;
+    ClosePickLists();
+    dao::Recordset& rs = data(QStringLiteral("Data1")).recordset();
+    auto field = [&rs](const char* name) { return rs.field(QString::fromLatin1(name)); };
+    txtRefNumber->setText(fieldText(field("REF_NUMBER")));
+    txtPurDate->setText(shortDate(field("PURCH_DATE")));
+    txtCost->setText(formatCost(field("COST")));
+    txtFormat->setText(fieldText(field("V_FORMAT")));
+    txtFilmType->setText(fieldText(field("F_TYPE")));
+    const QVariant in = field("F_IO");
+    txtInOut->setText(!in.isNull() && in.toBool() ? QStringLiteral("IN") : QStringLiteral("OUT"));
+    txtFilmName->setText(fieldText(field("F_NAME")));
+    txtLeadActor->setText(fieldText(field("LEAD_ACTOR")));
+    txtSupActor->setText(fieldText(field("SUP_ACTOR")));
+    txtBorName->setText(fieldText(field("BOR_NAME")));
+    const QVariant number = field("BOR_NUMBER");
+    txtBorNumber->setText(number.isNull() || number.toLongLong() == 0 ? QString() : fieldText(number));
+    txtOutDate->setText(shortDate(field("F_OUT_DATE")));
+    txtBorTelNumber->setText(fieldText(field("BOR_TEL")));
+    setMousePointer(platform::Screen::vbDefault);
+    txtAutoFind->SetFocus();
+}
+
+void frmFilmRef::LockRecordFields() {
+    RecordActive = false;
+    RecordScreen::LockRecordFields();
+    cmdOUT->setEnabled(false);
+    cmdIN->setEnabled(false);
+}
+
+void frmFilmRef::SwitchOffRecordActions() {
+    ClosePickLists();
+    RecordActive = false;
+    cmdOUT->setEnabled(false);
+    cmdIN->setEnabled(false);
+}
+
+void frmFilmRef::AfterListClick() {
+    if (txtInOut->Text() != QLatin1String("IN")) {
+        txtInOut->setBackColor(kLightRed);
+        cmdOUT->setEnabled(false);
+        cmdIN->setEnabled(true);
+    } else {
+        txtInOut->setBackColor(vbTitleBarText);
+        cmdOUT->setEnabled(true);
+        cmdIN->setEnabled(false);
+    }
+    RecordActive = true;
+}
+
+void frmFilmRef::InOutChange() {
+    txtInOut->setBackColor(txtInOut->Text() == QLatin1String("OUT") ? kLightRed : vbTitleBarText);
+}
+
+void frmFilmRef::ClosePickLists() {
+    Combo1->Clear();
+    Combo1->setVisible(false);
+    Frame1->setVisible(false);
+}
+
+// ---- the lending desk ---------------------------------------------------------------------------
+
+void frmFilmRef::OutOnlyClick() {
+    if (OutOnly) {
+        OutOnly = false;
+        cmdOutOnly->setCaption(QStringLiteral("Out Only"));
+        cmdOutOnly->setToolTipText(kOutOnlyTip);
+    } else {
+        OutOnly = true;
+        cmdOutOnly->setCaption(QStringLiteral("All Films"));
+        cmdOutOnly->setToolTipText(kAllFilmsTip);
+    }
+    LoadNameList();
+}
+
+void frmFilmRef::LendItClick() {
+    if (!RecordActive) return;
+    ClosePickLists();
+    Frame1->setVisible(true);
+    Combo1->setVisible(true);
+    dao::DataControl& borrowers = data(QStringLiteral("Data2"));
+    borrowers.Refresh();
+    Combo1->Clear();
+    dao::Recordset& rs = borrowers.recordset();
+    if (rs.RecordCount() > 0) {
+        rs.MoveFirst();
+        while (!rs.Eof()) {
+            Combo1->AddItem(fieldText(rs.field(QStringLiteral("BOR_NAME"))));
+            rs.MoveNext();
+        }
+    } else {
+        ClosePickLists();
+        MsgBox(joinLines({QStringLiteral(" Borrower Table is empty!"),
+                          QStringLiteral("Click on Menu button and select  Borrower Maintenance to add some."),
+                          QStringLiteral("Click OK Button To Return.")}),
+               vbCritical, MessageTitle);
+    }
+}
+
+// Empties the Auto Find box for a new search, in the read colours.
+void frmFilmRef::ResetAutoFind() {
+    List1->setBackColor(vbWindowBackground);
+    txtAutoFind->setBackColor(vbWindowBackground);
+    txtAutoFind->setLocked(false);
+    txtAutoFind->setText(QString());
+}
+
+// No to the lending or return question: the boxes emptied and the list reloaded.
+void frmFilmRef::ClearAfterNo() {
+    setMode(ViewingCurrentRecord);
+    SetRecordFieldsColour(vbWindowBackground);
+    ClearRecordFields();
+    LoadNameList();
+    ResetAutoFind();
+}
+
+// After a lend or a return: the film shown as it is now, and the list reloaded with nothing selected.
+void frmFilmRef::ShowUpdatedFilm() {
+    setMousePointer(platform::Screen::vbDefault);
+    SetRecordFieldsColour(vbWindowBackground);
+    ResetAutoFind();
+    ShowCurrentRecord();
+    LoadNameList();
+}
+
+namespace {
+// Finds the borrower by name; a stored name with blanks around it is found by its trimmed form.
+void findBorrower(dao::Recordset& rs, const QString& name) {
+    rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), name));
+    if (!rs.NoMatch() || rs.RecordCount() == 0) return;
+    rs.MoveFirst();
+    while (!rs.Eof()) {
+        if (fieldText(rs.field(QStringLiteral("BOR_NAME"))).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), fieldText(rs.field(QStringLiteral("BOR_NAME")))));
+            return;
+        }
+        rs.MoveNext();
+    }
+    rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), name)); // leaves NoMatch set
+}
+} // namespace
+
+void frmFilmRef::LendToPickedBorrower() {
+    setMousePointer(platform::Screen::vbHourglass);
+    const QString borrowerName = Combo1->Text().trimmed();
+    txtBorName->setText(borrowerName);
+    QString filmName = txtFilmName->Text();
+    const int answer = MsgBox(joinLines({QStringLiteral("Do you want to LEND [") + filmName.trimmed() + u']',
+                                         QStringLiteral("Click YES to save it or NO to Cancel.")}),
+                              vbYesNo + vbQuestion, MessageTitle);
+    if (answer == vbNo) {
+        ClearAfterNo();
+        ClosePickLists();
+        cmdOUT->setEnabled(false);
+        return;
+    }
+    dao::DataControl& borrowers = data(QStringLiteral("Data2"));
+    borrowers.Refresh();
+    dao::Recordset& borrower = borrowers.recordset();
+    findBorrower(borrower, borrowerName);
+    if (borrower.NoMatch()) ShowUnexpectedError();
+    txtOutDate->setText(todayText());
+    txtInOut->setText(QStringLiteral("OUT"));
+    txtBorName->setText(fieldText(borrower.field(QStringLiteral("BOR_NAME"))));
+    txtBorNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_NUMBER"))));
+    txtBorTelNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_TEL"))));
+
+    filmName = txtFilmName->Text();
+    dao::DataControl& films = data(QStringLiteral("Data1"));
+    films.Refresh();
+    dao::Recordset& film = films.recordset();
+    film.FindFirst(nameCriterion(QStringLiteral("F_NAME"), filmName));
+    if (film.NoMatch()) ShowUnexpectedError();
+    film.Edit();
+    film.setField(QStringLiteral("BOR_NUMBER"), txtBorNumber->Text());
+    film.setField(QStringLiteral("BOR_NAME"), txtBorName->Text());
+    film.setField(QStringLiteral("BOR_TEL"), txtBorTelNumber->Text());
+    film.setField(QStringLiteral("F_IO"), false);
+    film.setField(QStringLiteral("F_OUT_DATE"), QDate::currentDate());
+    film.Update();
+
+    ShowUpdatedFilm();
+    ClosePickLists();
+    cmdOUT->setEnabled(false);
+}
+
+void frmFilmRef::ReturnItClick() {
+    setMousePointer(platform::Screen::vbHourglass);
+    const QString filmName = txtFilmName->Text();
+    const int answer = MsgBox(joinLines({QStringLiteral("Do you want to RETURN [") + filmName.trimmed() + u']',
+                                         QStringLiteral("Click YES to save it or NO to Cancel.")}),
+                              vbYesNo + vbQuestion, MessageTitle);
+    if (answer == vbNo) {
+        ClearAfterNo();
+        return;
+    }
+    dao::DataControl& films = data(QStringLiteral("Data1"));
+    films.Refresh();
+    dao::Recordset& film = films.recordset();
+    film.FindFirst(nameCriterion(QStringLiteral("F_NAME"), filmName));
+    if (film.NoMatch()) ShowUnexpectedError();
+    film.Edit();
+    film.setField(QStringLiteral("F_IO"), true);
+    film.Update();
+    ShowUpdatedFilm();
+    cmdIN->setEnabled(false);
+}
+
+} // namespace kobu

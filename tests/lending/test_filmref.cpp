@@ -1,0 +1,379 @@
+// The Film Reference screen: the name list, Auto Find, the record view and the lending desk, on the
+// sample database and on small fixtures.
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/screens.h"
+#include "lending/register.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "support/fixtures.h"
+
+#include <QDate>
+#include <QtTest>
+
+using namespace testing;
+using namespace platform;
+
+class FilmRefTest : public QObject {
+    Q_OBJECT
+
+    ResizerRegistration registration;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<MsgBoxScript> boxes;
+    std::unique_ptr<EndRecorder> end;
+    Form* screen = nullptr;
+
+    template <class T> T* get(const char* name) {
+        T* w = screen->findChild<T*>(QString::fromLatin1(name));
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+    ListBox* list() { return get<ListBox>("List1"); }
+    TextBox* box(const char* name) { return get<TextBox>(name); }
+    CommandButton* button(const char* name) { return get<CommandButton>(name); }
+    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
+
+    void open() {
+        kobu::screens::show(QStringLiteral("frmFilmRef"));
+        screen = kobu::screens::loaded(QStringLiteral("frmFilmRef"));
+        QVERIFY(screen);
+    }
+    // A click on the entry of that name, as the user makes it.
+    void clickEntry(const QString& name) {
+        ListBox* l = list();
+        int row = -1;
+        for (int i = 0; i < l->ListCount(); ++i)
+            if (l->List(i) == name) row = i;
+        QVERIFY2(row >= 0, qPrintable(name));
+        const QModelIndex index = l->model()->index(row, 0);
+        l->scrollTo(index);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(index).center());
+        QCOMPARE(l->Text(), name);
+    }
+    void typeAutoFind(const QString& text) { QTest::keyClicks(box("txtAutoFind"), text); }
+    void pickBorrower(const QString& name) {
+        auto* combo = get<ComboBox>("Combo1");
+        const int i = combo->findText(name);
+        QVERIFY2(i >= 0, qPrintable(name));
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+    QStringList entries() {
+        QStringList names;
+        for (int i = 0; i < list()->ListCount(); ++i) names << list()->List(i);
+        return names;
+    }
+
+  private slots:
+    void init() {
+        folder = std::make_unique<ProgramFolder>();
+        boxes = std::make_unique<MsgBoxScript>();
+        end = std::make_unique<EndRecorder>();
+        Form::setProgramEndHook([] {});
+        kobu::screens::clear();
+        kobu::lending::registerScreens();
+        screen = nullptr;
+    }
+    void cleanup() {
+        if (auto* f = kobu::screens::loaded(QStringLiteral("frmFilmRef"))) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        end.reset();
+        boxes.reset();
+        folder.reset();
+    }
+
+    void sampleDatabase() {
+        folder->writeSample(QStringLiteral("kobu.mdb"));
+        open();
+        QCOMPARE(get<Label>("Label2")->Caption(), QStringLiteral("250"));
+        QCOMPARE(list()->ListCount(), 250);
+        QCOMPARE(screen->windowTitle(), QStringLiteral("Zantiv Video Library - Film Reference"));
+        QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Film Reference"));
+        QCOMPARE(get<Frame>("framePNScroll")->Caption(), QStringLiteral("Film Names"));
+        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Selecting Record"));
+        QVERIFY(!button("cmdOUT")->isEnabled());
+        QVERIFY(!button("cmdIN")->isEnabled());
+        QVERIFY(box("txtFilmName")->Locked());
+        QVERIFY(!box("txtBorNumber")->isVisibleTo(screen));
+        QCOMPARE(QApplication::focusWidget(), box("txtAutoFind"));
+        // Sorted without regard to case.
+        const QStringList names = entries();
+        for (int i = 1; i < names.size(); ++i) QVERIFY(names[i - 1].compare(names[i], Qt::CaseInsensitive) <= 0);
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void emptyDatabase() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        open();
+        QCOMPARE(get<Label>("Label2")->Caption(), QStringLiteral("0"));
+        QVERIFY(!list()->isEnabled());
+        QCOMPARE(list()->ListCount(), 0);
+        QCOMPARE(box("txtAutoFind")->Text(), QStringLiteral("Database is Empty"));
+        QVERIFY(box("txtAutoFind")->Locked());
+        QVERIFY(box("txtAutoFind")->ToolTipText().isEmpty());
+        QVERIFY(!button("cmdFilmList")->isEnabled());
+        QVERIFY(!button("cmdPrintServ")->isEnabled());
+        QVERIFY(button("cmdMenu")->isEnabled());
+        QVERIFY(button("cmdOutOnly")->isEnabled());
+        button("cmdOutOnly")->click();
+        QCOMPARE(button("cmdOutOnly")->Caption(), QStringLiteral("All Films"));
+        QCOMPARE(get<Frame>("framePNScroll")->Caption(), QStringLiteral("Film Names"));
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void autoFind_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("later of two matches") << "alp" << "Alpine Lake";
+        QTest::newRow("only the first matches") << "alpha" << "Alpha Centauri";
+        QTest::newRow("case ignored") << "BRAVO" << "bravo two";
+        QTest::newRow("accented letters") << "éc" << "École du Soir";
+    }
+    void autoFind() {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1,'Alpha Centauri',-1),"
+                          "(2,'Alpine Lake',-1),(3,'bravo two',-1),(4,'École du Soir',-1),(5,'Zulu',-1)"));
+        open();
+        box("txtAutoFind")->setText(typed); // code setting the text runs the same change handling
+        QCOMPARE(list()->Text(), selected);
+        // Selecting by Auto Find shows nothing: the record is shown only on a click.
+        QVERIFY(box("txtFilmName")->Text().isEmpty());
+        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Selecting Record"));
+    }
+
+    void noMatchKeepsSelection() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        open();
+        typeAutoFind(QStringLiteral("The S"));
+        const QString before = list()->Text();
+        QVERIFY(!before.isEmpty());
+        typeAutoFind(QStringLiteral("qqq"));
+        QCOMPARE(list()->Text(), before);
+    }
+
+    void clickShowsTheRecord() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 4"));
+        open();
+        clickEntry(name);
+        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Viewing Current Record"));
+        QCOMPARE(box("txtFilmName")->Text(), name);
+        QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("4"));
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
+        QCOMPARE(box("txtInOut")->BackColor(), ColorValue(0xC0C0FF));
+        QVERIFY(!button("cmdOUT")->isEnabled());
+        QVERIFY(button("cmdIN")->isEnabled());
+        QVERIFY(ZantivGlobals::RecordActive);
+        QCOMPARE(box("txtCost")->Text(), kobu::formatCost(db(QStringLiteral("SELECT COST FROM FILMREF WHERE REF_NUMBER = 4")).toDouble()));
+        QCOMPARE(box("txtBorName")->Text(), db(QStringLiteral("SELECT BOR_NAME FROM FILMREF WHERE REF_NUMBER = 4")));
+        QCOMPARE(QApplication::focusWidget(), list());
+    }
+
+    void neverLentFilmShowsBlankBorrower() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, LEAD_ACTOR, SUP_ACTOR, COST, F_IO) "
+                          "VALUES (7, '2001-02-03', 'DVD', 'Drama', 'Quiet Film', 'A Lead', '', 1234.5, -1)"));
+        open();
+        clickEntry(QStringLiteral("Quiet Film"));
+        QCOMPARE(box("txtBorNumber")->Text(), QString());
+        QCOMPARE(box("txtBorName")->Text(), QString());
+        QCOMPARE(box("txtOutDate")->Text(), QString());
+        QCOMPARE(box("txtCost")->Text(), QStringLiteral("1,234.50"));
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("IN"));
+        QVERIFY(button("cmdOUT")->isEnabled());
+        QVERIFY(!button("cmdIN")->isEnabled());
+    }
+
+    void apostropheInNameIsFound() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'Ocean''s Harbour', -1)"));
+        open();
+        clickEntry(QStringLiteral("Ocean's Harbour"));
+        QCOMPARE(box("txtFilmName")->Text(), QStringLiteral("Ocean's Harbour"));
+        QVERIFY(!end->ended());
+    }
+
+    void typingAfterAClickSwitchesTheRecordOff() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        open();
+        clickEntry(name);
+        button("cmdOUT")->click();
+        QVERIFY(get<Frame>("Frame1")->isVisibleTo(screen));
+        typeAutoFind(QStringLiteral("t"));
+        QVERIFY(box("txtFilmName")->Text().isEmpty());
+        QVERIFY(!button("cmdOUT")->isEnabled());
+        QVERIFY(!button("cmdIN")->isEnabled());
+        QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
+        QVERIFY(!ZantivGlobals::RecordActive);
+        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Selecting Record"));
+    }
+
+    void lendAndReturn() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        const QString borrower = db(QStringLiteral("SELECT BOR_NAME FROM BORR WHERE BOR_NUMBER = 5"));
+        const QString tel = db(QStringLiteral("SELECT BOR_TEL FROM BORR WHERE BOR_NUMBER = 5"));
+        open();
+        clickEntry(name);
+        button("cmdOUT")->click();
+        QCOMPARE(get<ComboBox>("Combo1")->count(), 12);
+        boxes->answer(vbYes);
+        pickBorrower(borrower);
+        QCOMPARE(boxes->last().text, QStringLiteral("Do you want to LEND [") + name + QStringLiteral("]\r\nClick YES to save it or NO to Cancel."));
+        QCOMPARE(boxes->last().flags, 36);
+        QCOMPARE(boxes->last().title, QStringLiteral("Film Reference"));
+        QCOMPARE(db(QStringLiteral("SELECT F_IO, BOR_NUMBER, BOR_NAME, BOR_TEL, F_OUT_DATE FROM FILMREF WHERE REF_NUMBER = 1")),
+                 QStringLiteral("0|5|%1|%2|%3").arg(borrower, tel, QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
+        QCOMPARE(box("txtOutDate")->Text(), kobu::todayText());
+        QCOMPARE(box("txtBorName")->Text(), borrower);
+        QCOMPARE(box("txtBorTelNumber")->Text(), tel);
+        QCOMPARE(list()->ListIndex(), -1);
+        QVERIFY(!button("cmdOUT")->isEnabled());
+        QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
+        QVERIFY(!ZantivGlobals::RecordActive);
+
+        // Return: only In/Out changes; the last borrower and the out date stay.
+        clickEntry(name);
+        QVERIFY(button("cmdIN")->isEnabled());
+        boxes->answer(vbYes);
+        button("cmdIN")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral("Do you want to RETURN [") + name + QStringLiteral("]\r\nClick YES to save it or NO to Cancel."));
+        QCOMPARE(db(QStringLiteral("SELECT F_IO, BOR_NUMBER, BOR_NAME, BOR_TEL, F_OUT_DATE FROM FILMREF WHERE REF_NUMBER = 1")),
+                 QStringLiteral("-1|5|%1|%2|%3").arg(borrower, tel, QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("IN"));
+        QCOMPARE(box("txtBorName")->Text(), borrower);
+        QVERIFY(!button("cmdIN")->isEnabled());
+        QVERIFY(!end->ended());
+    }
+
+    void noToTheQuestionsChangesNothing() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString before = db(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER"));
+        const QString in = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        const QString out = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 4"));
+        open();
+        clickEntry(in);
+        button("cmdOUT")->click();
+        boxes->answer(vbNo);
+        pickBorrower(db(QStringLiteral("SELECT BOR_NAME FROM BORR WHERE BOR_NUMBER = 1")));
+        QVERIFY(box("txtFilmName")->Text().isEmpty());
+        QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
+        QVERIFY(!button("cmdOUT")->isEnabled());
+        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Viewing Current Record"));
+
+        clickEntry(out);
+        boxes->answer(vbNo);
+        button("cmdIN")->click();
+        QVERIFY(box("txtFilmName")->Text().isEmpty());
+        QCOMPARE(db(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER")), before);
+    }
+
+    void outOnlyFollowsLendsAndReturns() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QStringList out = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE F_IO = 0")).split(u'\n');
+        open();
+        button("cmdOutOnly")->click();
+        QCOMPARE(button("cmdOutOnly")->Caption(), QStringLiteral("All Films"));
+        QCOMPARE(button("cmdOutOnly")->ToolTipText(), QStringLiteral("Click to show the list of All Films."));
+        const QStringList listed = entries();
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(out.begin(), out.end()));
+
+        // A return leaves the list at the reload.
+        clickEntry(out.first());
+        boxes->answer(vbYes);
+        button("cmdIN")->click();
+        QVERIFY(!entries().contains(out.first()));
+        QCOMPARE(list()->ListCount(), out.size() - 1);
+
+        button("cmdOutOnly")->click();
+        QCOMPARE(button("cmdOutOnly")->Caption(), QStringLiteral("Out Only"));
+        QCOMPARE(list()->ListCount(), 20);
+    }
+
+    void outOnlyWithNoFilmOut() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'In Film', -1), (2, 'Null Film', NULL)"));
+        open();
+        button("cmdOutOnly")->click();
+        QCOMPARE(list()->ListCount(), 0);
+        QCOMPARE(get<Frame>("framePNScroll")->Caption(), QStringLiteral("Film Names"));
+    }
+
+    void lendWithNoBorrower() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'In Film', -1)"));
+        open();
+        clickEntry(QStringLiteral("In Film"));
+        button("cmdOUT")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral(" Borrower Table is empty!\r\n"
+                                                    "Click on Menu button and select  Borrower Maintenance to add some.\r\n"
+                                                    "Click OK Button To Return."));
+        QCOMPARE(boxes->last().flags, 16);
+        QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
+        QCOMPARE(box("txtFilmName")->Text(), QStringLiteral("In Film"));
+    }
+
+    void borrowerWithBlanksAroundTheName() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'In Film', -1);"
+                          "INSERT INTO BORR (BOR_NUMBER, BOR_NAME, BOR_TEL, BOR_DATE) VALUES (3, '  Padded Name  ', '555', '2004-01-01')"));
+        open();
+        clickEntry(QStringLiteral("In Film"));
+        button("cmdOUT")->click();
+        boxes->answer(vbYes);
+        pickBorrower(QStringLiteral("  Padded Name  "));
+        QVERIFY(!end->ended());
+        QCOMPARE(db(QStringLiteral("SELECT F_IO, BOR_NUMBER, BOR_TEL FROM FILMREF")), QStringLiteral("0|3|555"));
+    }
+
+    void filmGoneEndsTheProgram() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 4"));
+        open();
+        clickEntry(name);
+        db(QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER = 4"));
+        boxes->answer(vbYes);
+        button("cmdIN")->click();
+        QVERIFY(end->ended());
+        QCOMPARE(boxes->last().text, QStringLiteral("Oops! That was not supposed to happen!\r\nThere is a problem here, please report it."));
+        QCOMPARE(boxes->last().title, QStringLiteral("Film Reference"));
+    }
+
+    void closingAboutReloadsTheList() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        open();
+        clickEntry(name);
+        QVERIFY(button("cmdOUT")->isEnabled());
+        QTimer::singleShot(0, [] {
+            if (auto* about = kobu::screens::loaded(QStringLiteral("frmAbout"))) about->Unload();
+        });
+        screen->menuItem(QStringLiteral("mnuAboutItem"))->trigger();
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmAbout")));
+        QVERIFY(!button("cmdOUT")->isEnabled());
+        QVERIFY(!button("cmdIN")->isEnabled());
+        QCOMPARE(box("txtFilmName")->Text(), name);
+        QCOMPARE(list()->ListIndex(), -1);
+    }
+
+    void notADatabaseEndsWithTheErrorAndLeavesTheFile() {
+        QFile f(folder->file(QStringLiteral("kobu.mdb")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray junk("This is not a database, just some text that a user saved under the wrong name.\n");
+        f.write(junk);
+        f.close();
+        QVERIFY(end->runs(ZantivGlobals::Main));
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY2(boxes->last().text.startsWith(QStringLiteral("Run-time error '")), qPrintable(boxes->last().text));
+        QVERIFY2(boxes->last().text.contains(QStringLiteral("kobu.mdb")), qPrintable(boxes->last().text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junk);
+    }
+};
+
+QTEST_MAIN(FilmRefTest)
+#include "test_filmref.moc"
