@@ -16,7 +16,7 @@ namespace bench {
 // One generated films database and what both sides keep open on it between runs, as the program does.
 struct Fixture {
     int rows = 0;
-    QString path;
+    QString path; // <program folder>/kobu.mdb
     sqlite3* raw = nullptr;          // the floor's connection
     platform::dao::DataControl data; // ours: a screen's data control on FILMREF
     std::vector<int> refNumbers;     // a few reference numbers spread over the table
@@ -32,6 +32,9 @@ struct Case {
 };
 
 std::vector<Case>& registry();
+
+// What a case module keeps for a fixture (a screen, say) is let go here before the database is removed.
+std::vector<std::function<void(Fixture&)>>& releasers();
 
 // Adds a case at start-up: static bench::Register r{{"name", ours, floor}};
 struct Register {

@@ -4,7 +4,8 @@
 // few runs of each side and their ratio.
 #include "bench/bench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -22,6 +23,11 @@ namespace bench {
 std::vector<Case>& registry() {
     static std::vector<Case> cases;
     return cases;
+}
+
+std::vector<std::function<void(Fixture&)>>& releasers() {
+    static std::vector<std::function<void(Fixture&)>> all;
+    return all;
 }
 
 } // namespace bench
@@ -66,7 +72,9 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The screens' cases build real windows; they need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::vector<int> sizes = {10000, 100000, 1000000};
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -99,7 +107,9 @@ int main(int argc, char** argv) {
         for (const int size : sizes) {
             bench::Fixture f;
             f.rows = size;
-            f.path = dir.filePath(QStringLiteral("films-%1.mdb").arg(size));
+            const QString folder = dir.filePath(QString::number(size));
+            QDir().mkpath(folder);
+            f.path = folder + QStringLiteral("/kobu.mdb");
             QElapsedTimer clock;
             clock.start();
             bench::generateFilms(f.path, size);
@@ -137,6 +147,7 @@ int main(int argc, char** argv) {
                 line(rows, c.name, ms(ours.ms), ms(floor.ms), ratio);
                 std::fflush(stdout);
             }
+            for (const auto& release : bench::releasers()) release(f);
             f.data = platform::dao::DataControl();
             sqlite3_close(f.raw);
             QFile::remove(f.path);

@@ -213,15 +213,52 @@ void MultiLineTextBox::setText(const QString& text) {
 // entry costs one sort, not one insertion per entry.
 class ListModel : public QAbstractListModel {
   public:
+    // An entry's text and its case-folded text (the sort key, and what select-string compares) live in two
+    // buffers shared by all entries, so a list of many entries costs a few allocations, not two each, and
+    // emptying it frees them at once.
     struct Entry {
-        QString text;
-        QString folded; // case-folded text: the sort key and what select-string compares
-        quint64 order;  // keeps entries that compare equal in the order they were added
-        bool operator<(const Entry& other) const {
-            const int c = folded.compare(other.folded);
-            return c < 0 || (c == 0 && order < other.order);
-        }
+        quint32 textAt;
+        quint32 textSize;
+        quint64 head;  // the first four folded code units, packed: most comparisons end here
+        quint32 at;    // the folded text's place in the buffer
+        quint32 size;
+        quint64 order; // keeps entries that compare equal in the order they were added
     };
+
+    QStringView folded(const Entry& e) const { return QStringView(folds_).mid(e.at, e.size); }
+    QString text(const Entry& e) const { return texts_.mid(e.textAt, e.textSize); }
+
+    static quint64 headOf(QStringView folded) {
+        quint64 head = 0;
+        for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < folded.size() ? folded[i].unicode() : 0u);
+        return head;
+    }
+
+    // Ascending by folded text (code unit by code unit), then by the order of adding.
+    bool less(const Entry& a, const Entry& b) const {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = folded(a).compare(folded(b));
+        return c < 0 || (c == 0 && a.order < b.order);
+    }
+    auto lessThan() const {
+        return [this](const Entry& a, const Entry& b) { return less(a, b); };
+    }
+
+    // Appends the case folding of `text` to the buffer.
+    static void appendFolded(QString& buffer, const QString& text) {
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t unit = text[i].unicode();
+            if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+                buffer += QChar(QChar::highSurrogate(folded));
+                buffer += QChar(QChar::lowSurrogate(folded));
+                ++i;
+            } else {
+                buffer += QChar(QChar::toCaseFolded(unit));
+            }
+        }
+    }
 
     ListModel(QListView* view) : QAbstractListModel(view), view_(view) {}
 
@@ -230,7 +267,7 @@ class ListModel : public QAbstractListModel {
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-        return entries_[size_t(index.row())].text;
+        return text(entries_[size_t(index.row())]);
     }
 
     bool sorted = false;
@@ -238,13 +275,21 @@ class ListModel : public QAbstractListModel {
     void add(const QString& text) {
         if (pending_.empty())
             QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
-        pending_.push_back(Entry{text, text.toCaseFolded(), order_++});
+        const auto textAt = quint32(texts_.size());
+        texts_ += text;
+        const auto at = quint32(folds_.size());
+        appendFolded(folds_, text);
+        const auto size = quint32(folds_.size()) - at;
+        pending_.push_back(
+            Entry{textAt, quint32(text.size()), headOf(QStringView(folds_).mid(at, size)), at, size, order_++});
     }
 
     void clear() {
         pending_.clear();
         beginResetModel();
         entries_.clear();
+        texts_.clear();
+        folds_.clear();
         endResetModel();
     }
 
@@ -263,10 +308,10 @@ class ListModel : public QAbstractListModel {
             endInsertRows();
             return;
         }
-        std::sort(added.begin(), added.end());
+        std::sort(added.begin(), added.end(), lessThan());
         if (added.size() <= 8) { // a few entries: insert each where it belongs, keeping the view's state
             for (auto& entry : added) {
-                const int row = int(std::upper_bound(entries_.begin(), entries_.end(), entry) - entries_.begin());
+                const int row = int(std::upper_bound(entries_.begin(), entries_.end(), entry, lessThan()) - entries_.begin());
                 beginInsertRows({}, row, row);
                 entries_.insert(entries_.begin() + row, std::move(entry));
                 endInsertRows();
@@ -279,10 +324,10 @@ class ListModel : public QAbstractListModel {
         beginResetModel();
         const auto middle = entries_.size();
         std::move(added.begin(), added.end(), std::back_inserter(entries_));
-        std::inplace_merge(entries_.begin(), entries_.begin() + std::ptrdiff_t(middle), entries_.end());
+        std::inplace_merge(entries_.begin(), entries_.begin() + std::ptrdiff_t(middle), entries_.end(), lessThan());
         endResetModel();
         if (selected >= 0) {
-            const int row = int(std::lower_bound(entries_.begin(), entries_.end(), was) - entries_.begin());
+            const int row = int(std::lower_bound(entries_.begin(), entries_.end(), was, lessThan()) - entries_.begin());
             view_->selectionModel()->setCurrentIndex(index(row), QItemSelectionModel::ClearAndSelect);
         }
     }
@@ -296,6 +341,8 @@ class ListModel : public QAbstractListModel {
     QListView* view_;
     std::vector<Entry> entries_;
     std::vector<Entry> pending_;
+    QString texts_;
+    QString folds_;
     quint64 order_ = 0;
 };
 
@@ -330,7 +377,7 @@ int ListBox::ListIndex() const {
 
 QString ListBox::List(int index) const {
     const auto& entries = model_->entries();
-    return index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].text : QString();
+    return index >= 0 && size_t(index) < entries.size() ? model_->text(entries[size_t(index)]) : QString();
 }
 
 QString ListBox::Text() const { return List(ListIndex()); }
@@ -339,14 +386,14 @@ int ListBox::selectString(int startIndex, const QString& text) {
     const auto& entries = model_->entries();
     if (text.isEmpty() || entries.empty()) return -1;
     const QString prefix = text.toCaseFolded();
-    const auto matches = [&](const ListModel::Entry& e) { return e.folded.startsWith(prefix); };
+    const auto matches = [&](const ListModel::Entry& e) { return model_->folded(e).startsWith(prefix); };
     const int count = int(entries.size());
     const int from = std::clamp(startIndex + 1, 0, count);
     int found = -1;
     if (model_->sorted) {
         // The entries that begin with the text are one run of the sorted list.
         const auto first = std::partition_point(entries.begin(), entries.end(),
-                                                [&](const ListModel::Entry& e) { return e.folded < prefix; });
+                                                [&](const ListModel::Entry& e) { return model_->folded(e).compare(prefix) < 0; });
         const auto last = std::partition_point(first, entries.end(), matches);
         if (first != last) {
             const int lo = int(first - entries.begin());

@@ -233,6 +233,7 @@ void Form::buildMenus(const QList<MenuRow>& rows) {
         if (isMenu) {
             QMenu* menu = parent ? parent->addMenu(row.caption) : bar->addMenu(row.caption);
             menu->setObjectName(row.name);
+            menu->setSeparatorsCollapsible(false); // separators stand where the design puts them
             action = menu->menuAction();
             open.resize(size_t(row.level) + 1);
             open[size_t(row.level)] = menu;
