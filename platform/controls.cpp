@@ -244,18 +244,24 @@ class ListModel : public QAbstractListModel {
         return [this](const Entry& a, const Entry& b) { return less(a, b); };
     }
 
-    // Appends the case folding of `text` to the buffer.
+    // Appends the case folding of `text` to the buffer. Simple case folding keeps the length in UTF-16
+    // code units, so the buffer grows by the text's size.
     static void appendFolded(QString& buffer, const QString& text) {
         const qsizetype n = text.size();
+        const qsizetype start = buffer.size();
+        buffer.resize(start + n);
+        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+        char16_t* out = reinterpret_cast<char16_t*>(buffer.data()) + start;
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t unit = text[i].unicode();
-            if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
-                buffer += QChar(QChar::highSurrogate(folded));
-                buffer += QChar(QChar::lowSurrogate(folded));
-                ++i;
+            const char16_t unit = in[i];
+            if (unit < 0x80) {
+                out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+            } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, in[i + 1]));
+                out[i] = QChar::highSurrogate(folded);
+                out[++i] = QChar::lowSurrogate(folded);
             } else {
-                buffer += QChar(QChar::toCaseFolded(unit));
+                out[i] = QChar::toCaseFolded(unit);
             }
         }
     }
