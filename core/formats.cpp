@@ -46,10 +46,19 @@ QString formatCost(const QVariant& value) {
     const double amount = value.isNull() ? 0.0 : value.toDouble();
     const bool negative = amount < 0;
     const qint64 cents = qint64(std::llround(std::fabs(amount) * 100.0));
+    // The region's separators; the C locale's are "," and ".".
+    const QLocale locale = QLocale::system();
     QString whole = QString::number(cents / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    return (negative ? QStringLiteral("-") : QString()) + whole + u'.' +
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, locale.groupSeparator());
+    return (negative ? QStringLiteral("-") : QString()) + whole + locale.decimalPoint() +
            QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    return text.mid(first, last - first);
 }
 
 QString nameCriterion(const QString& field, const QString& name, bool trailingBlank) {

@@ -13,8 +13,10 @@ QString fieldText(const QVariant& value);
 QString shortDate(const QVariant& value);
 // Today's date as the boxes show it.
 QString todayText();
-// A number with the format "##,##0.00": thousands grouped with ",", two decimals with ".".
+// A number with the format "##,##0.00": thousands grouped, two decimals, with the region's separators.
 QString formatCost(const QVariant& value);
+// The text without leading and trailing blanks (other white space stays).
+QString trimBlanks(const QString& text);
 // "FIELD = '" & the name with every apostrophe doubled & "'" (and a blank after it when asked).
 QString nameCriterion(const QString& field, const QString& name, bool trailingBlank = false);
 

@@ -50,10 +50,12 @@ int CapitaliseWordStart(QWidget* control, int keyAscii) {
     int caret = 0;
     QString text;
     if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        caret = box->cursorPosition();
+        // The caret position is where the selection starts, so a key typed over a selection sees the
+        // character before it.
+        caret = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
         text = box->text();
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
-        caret = box->textCursor().position();
+        caret = box->textCursor().selectionStart();
         text = box->toPlainText();
     }
     if (caret == 0) return keyAscii - 32;
@@ -128,6 +130,7 @@ QString databaseFailureMessage() {
         QStringLiteral("Send me your old database (ONLY the file KOBU.MDB) but zip it first so I can make a "
                        "backup disk"),
         QStringLiteral("out of it and I will send you back with some instruction how to restore."),
+        QString(), // the maker's contact block is left out
     });
 }
 

@@ -309,7 +309,7 @@ void findBorrower(dao::Recordset& rs, const QString& name) {
     if (!rs.NoMatch() || rs.RecordCount() == 0) return;
     rs.MoveFirst();
     while (!rs.Eof()) {
-        if (fieldText(rs.field(QStringLiteral("BOR_NAME"))).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+        if (trimBlanks(fieldText(rs.field(QStringLiteral("BOR_NAME")))).compare(name, Qt::CaseInsensitive) == 0) {
             rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), fieldText(rs.field(QStringLiteral("BOR_NAME")))));
             return;
         }
@@ -321,10 +321,10 @@ void findBorrower(dao::Recordset& rs, const QString& name) {
 
 void frmFilmRef::LendToPickedBorrower() {
     setMousePointer(platform::Screen::vbHourglass);
-    const QString borrowerName = Combo1->Text().trimmed();
+    const QString borrowerName = trimBlanks(Combo1->Text());
     txtBorName->setText(borrowerName);
     QString filmName = txtFilmName->Text();
-    const int answer = MsgBox(joinLines({QStringLiteral("Do you want to LEND [") + filmName.trimmed() + u']',
+    const int answer = MsgBox(joinLines({QStringLiteral("Do you want to LEND [") + trimBlanks(filmName) + u']',
                                          QStringLiteral("Click YES to save it or NO to Cancel.")}),
                               vbYesNo + vbQuestion, MessageTitle);
     if (answer == vbNo) {
@@ -366,7 +366,7 @@ void frmFilmRef::LendToPickedBorrower() {
 void frmFilmRef::ReturnItClick() {
     setMousePointer(platform::Screen::vbHourglass);
     const QString filmName = txtFilmName->Text();
-    const int answer = MsgBox(joinLines({QStringLiteral("Do you want to RETURN [") + filmName.trimmed() + u']',
+    const int answer = MsgBox(joinLines({QStringLiteral("Do you want to RETURN [") + trimBlanks(filmName) + u']',
                                          QStringLiteral("Click YES to save it or NO to Cancel.")}),
                               vbYesNo + vbQuestion, MessageTitle);
     if (answer == vbNo) {

@@ -448,7 +448,26 @@ ComboBox::ComboBox(QWidget* parent) : ComboControl(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(this, &QComboBox::activated, this, [this] { runToolkitHandler([this] { emit Click(); }); });
+    // Click is the user picking an entry from the list (or stepping to one with the arrow keys); Enter in
+    // the edit field is no pick, although Qt reports it as one when the text matches an entry.
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (enterPressed_) return;
+        runToolkitHandler([this] { emit Click(); });
+    });
+}
+
+bool ComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterPressed_ = true;
+            lineEdit()->event(event); // the combo box's own handling of Enter runs now
+            enterPressed_ = false;
+            return true;
+        }
+    }
+    return ComboControl::eventFilter(watched, event);
 }
 
 void ComboBox::applyRow(const Row& row) {

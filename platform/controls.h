@@ -198,7 +198,8 @@ class TextBox : public EditControl {
     void setText(const QString& text);
     bool Locked() const { return isReadOnly(); }
     void setLocked(bool locked) { setReadOnly(locked); }
-    int SelStart() const { return cursorPosition(); }
+    // Where the selection starts; the caret when nothing is selected.
+    int SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
     void setSelStart(int position);
 
   signals:
@@ -286,8 +287,12 @@ class ComboBox : public ComboControl {
   signals:
     void Click();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     std::vector<QString> folded_;
+    bool enterPressed_ = false; // Enter in the edit field picks nothing
 };
 
 // ---- label -----------------------------------------------------------------------------------

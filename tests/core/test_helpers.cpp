@@ -61,6 +61,18 @@ class HelpersTest : public QObject {
         QCOMPARE(CapitaliseWordStart(&box, key), result);
     }
 
+    void capitaliseOverASelection() {
+        // A key typed over a selection looks at the character before the selection's start.
+        QLineEdit box;
+        box.setText(QStringLiteral("abc def"));
+        box.setSelection(0, 3);
+        QCOMPARE(CapitaliseWordStart(&box, 'x'), int('X'));
+        box.setSelection(4, 3);
+        QCOMPARE(CapitaliseWordStart(&box, 'x'), int('X'));
+        box.setSelection(1, 2);
+        QCOMPARE(CapitaliseWordStart(&box, 'x'), int('x'));
+    }
+
     void filterNumericKey_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("accepted");

@@ -59,6 +59,8 @@ class StartupTest : public QObject {
         QCOMPARE(lines.value(2), QStringLiteral("The Database was not found!"));
         QCOMPARE(lines.value(6), QStringLiteral("To restore the contents of your old database is little a complicate."));
         QCOMPARE(lines.value(8), QStringLiteral("out of it and I will send you back with some instruction how to restore."));
+        QCOMPARE(lines.size(), 10); // line 10: the empty line before the (omitted) contact block
+        QCOMPARE(lines.value(9), QString());
         QVERIFY(shown.isEmpty());
         QVERIFY(folder.files().isEmpty());
     }

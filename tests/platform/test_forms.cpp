@@ -321,6 +321,10 @@ class TestForms : public QObject {
         connect(combo, &ComboBox::Click, [&] { picked << combo->Text(); });
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(picked, QStringList{"Adams"});
+        // Enter in the edit field picks nothing, even when the text names an entry.
+        combo->setText(QStringLiteral("brown"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QCOMPARE(picked, QStringList{"Adams"});
         combo->Clear();
         QCOMPARE(combo->ListCount(), 0);
         QCOMPARE(combo->Text(), QString());
