@@ -360,6 +360,43 @@ class FilmRefTest : public QObject {
         QCOMPARE(list()->ListIndex(), -1);
     }
 
+    void setDefaultPositionEndToEnd() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        open();
+        screen->Move(450, 300, 7995, 6000); // whole pixels: 15 twips each
+        screen->menuItem(QStringLiteral("mnuScreenDefaultPositionItem"))->trigger();
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        // The screen's unload wrote its own geometry; the Set Default Position window replaced it.
+        QCOMPARE(db(QStringLiteral("SELECT USER_H, USER_L, USER_T, USER_W FROM Settings")),
+                 QStringLiteral("6000.0|450.0|300.0|7995.0"));
+        Form* position = kobu::screens::loaded(QStringLiteral("frmScreenDefault"));
+        QVERIFY(position);
+        const float left = position->Left(), top = position->Top();
+        QCOMPARE(position->Width(), 9495.f);
+        QCOMPARE(position->Height(), 6975.f);
+        position->findChild<CommandButton*>(QStringLiteral("Command1"))->click();
+
+        screen = kobu::screens::loaded(QStringLiteral("frmFilmRef"));
+        QVERIFY(screen);
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmScreenDefault")));
+        const QString row = QStringLiteral("6975.0|%1.0|%2.0|9495.0").arg(left).arg(top);
+        QCOMPARE(db(QStringLiteral("SELECT USER_H, USER_L, USER_T, USER_W FROM Settings")), row);
+        QCOMPARE(screen->Left(), left);
+        QCOMPARE(screen->Top(), top);
+        QCOMPARE(screen->Width(), 9495.f);
+        QCOMPARE(screen->Height(), 6975.f);
+
+        // The next run opens where this one closed.
+        screen->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(db(QStringLiteral("SELECT USER_H, USER_L, USER_T, USER_W FROM Settings")), row);
+        ZantivGlobals::ResetForTests();
+        open();
+        QCOMPARE(screen->Left(), left);
+        QCOMPARE(screen->Width(), 9495.f);
+        QCOMPARE(screen->Height(), 6975.f);
+    }
+
     void notADatabaseEndsWithTheErrorAndLeavesTheFile() {
         QFile f(folder->file(QStringLiteral("kobu.mdb")));
         QVERIFY(f.open(QIODevice::WriteOnly));
