@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -91,9 +92,14 @@ float Form::Height() const { return float(pixelsToTwipsY(frameGeometry().height(
 int Form::frameExtraWidth() const { return frameGeometry().width() - geometry().width(); }
 int Form::frameExtraHeight() const { return frameGeometry().height() - geometry().height(); }
 
+bool Form::frameKnown() const {
+    return frameSettled_ || (isVisible() && (frameExtraWidth() > 0 || frameExtraHeight() > 0));
+}
+
 void Form::resizeOuter(int widthPx, int heightPx) {
-    // Until the window is shown its frame is unknown; the outer size is applied again once it is.
-    outerRequested_ = isVisible() ? QSize() : QSize(widthPx, heightPx);
+    // Until the window system has framed the window its frame is unknown; the outer size is applied
+    // again once it is, so what the window reports later is what was asked for.
+    outerRequested_ = frameKnown() ? QSize() : QSize(widthPx, heightPx);
     const QSize size(std::max(1, widthPx - frameExtraWidth()), std::max(1, heightPx - frameExtraHeight()));
     if (fixedSize_)
         setFixedSize(size);
@@ -156,13 +162,36 @@ void Form::activate() {
     runHandler([this] { Form_Activate(); });
 }
 
+void Form::applyRequestedOuterSize() {
+    if (!outerRequested_.isValid() || !frameKnown()) return;
+    const QSize outer = outerRequested_;
+    outerRequested_ = QSize();
+    frameSettled_ = true;
+    if (frameGeometry().size() != outer) resizeOuter(outer.width(), outer.height());
+}
+
 void Form::showWindow() {
     show();
+    applyRequestedOuterSize();
     if (outerRequested_.isValid()) {
-        const QSize outer = outerRequested_;
-        if (frameGeometry().size() != outer) resizeOuter(outer.width(), outer.height());
+        // A window manager frames the window a moment after it is shown (the resize or move it causes
+        // applies the request); without one there is no frame to wait for.
+        QTimer::singleShot(1500, this, [this] {
+            frameSettled_ = true;
+            applyRequestedOuterSize();
+        });
     }
     activateWindow();
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applyRequestedOuterSize();
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    applyRequestedOuterSize();
 }
 
 void Form::Show() {

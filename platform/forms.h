@@ -107,12 +107,16 @@ class Form : public QMainWindow {
     virtual void Form_Unload(int& cancel) { (void)cancel; }
 
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     bool loadForm();
     void activate();
     void applyDesignSize();
     void resizeOuter(int widthPx, int heightPx);
+    bool frameKnown() const;
+    void applyRequestedOuterSize();
     void showWindow();
     int frameExtraWidth() const;
     int frameExtraHeight() const;
@@ -120,6 +124,7 @@ class Form : public QMainWindow {
     QWidget* client_;
     double designWidth_ = 0, designHeight_ = 0;
     QSize outerRequested_; // outer size asked for while the frame was not known yet
+    bool frameSettled_ = false; // the window system has framed the window (or has no frames to give)
     bool fixedSize_ = false;
     bool loaded_ = false;
     bool unloading_ = false;

@@ -33,6 +33,7 @@ QMessageBox::Icon iconFor(int flags) {
 int showDialog(const QString& text, int flags, const QString& title) {
     QMessageBox box;
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // the text is shown as it stands, whatever names it quotes
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     box.setIcon(iconFor(flags));
     QList<std::pair<QPushButton*, int>> buttons;
