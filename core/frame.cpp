@@ -14,6 +14,15 @@ namespace {
 constexpr int kDispRebuild = 0x60030005;
 }
 
+void StoreWindowGeometry(dao::Recordset& settingsRow, const Form& window) {
+    settingsRow.Edit();
+    settingsRow.setField(QStringLiteral("USER_H"), double(window.Height()));
+    settingsRow.setField(QStringLiteral("USER_L"), double(window.Left()));
+    settingsRow.setField(QStringLiteral("USER_T"), double(window.Top()));
+    settingsRow.setField(QStringLiteral("USER_W"), double(window.Width()));
+    settingsRow.Update();
+}
+
 ScreenForm::ScreenForm(const ScreenDesign& design) : Form(design.name), design_(design) {
     setCaption(design_.caption);
     if (design_.menuBar) {
@@ -132,13 +141,7 @@ void ScreenForm::WriteGeometry() {
     settings.Refresh();
     dao::Recordset& row = settings.recordset();
     row.MoveFirst();
-    row.Edit();
-    // The values as the window reports them, as 32-bit floating-point numbers.
-    row.setField(QStringLiteral("USER_H"), double(Height()));
-    row.setField(QStringLiteral("USER_L"), double(Left()));
-    row.setField(QStringLiteral("USER_T"), double(Top()));
-    row.setField(QStringLiteral("USER_W"), double(Width()));
-    row.Update();
+    StoreWindowGeometry(row, *this);
     setMousePointer(platform::Screen::vbDefault);
 }
 

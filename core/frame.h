@@ -39,6 +39,10 @@ struct ScreenDesign {
     bool hourglassAtLoad = true;
 };
 
+// Writes the window's height, left, top and width (32-bit floating-point twips, as the window reports
+// them) into the current row of Settings: edit, the four fields, update.
+void StoreWindowGeometry(platform::dao::Recordset& settingsRow, const platform::Form& window);
+
 class ScreenForm : public platform::Form {
     Q_OBJECT
   public:

@@ -303,19 +303,16 @@ void frmFilmRef::ShowUpdatedFilm() {
 }
 
 namespace {
-// Finds the borrower by name; a stored name with blanks around it is found by its trimmed form.
-void findBorrower(dao::Recordset& rs, const QString& name) {
+// Finds the borrower by name and makes it the current row; a stored name with blanks around it is
+// found by its name without them. Returns whether it was found.
+bool findBorrower(dao::Recordset& rs, const QString& name) {
     rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), name));
-    if (!rs.NoMatch() || rs.RecordCount() == 0) return;
-    rs.MoveFirst();
-    while (!rs.Eof()) {
-        if (trimBlanks(fieldText(rs.field(QStringLiteral("BOR_NAME")))).compare(name, Qt::CaseInsensitive) == 0) {
-            rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), fieldText(rs.field(QStringLiteral("BOR_NAME")))));
-            return;
-        }
-        rs.MoveNext();
-    }
-    rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), name)); // leaves NoMatch set
+    if (!rs.NoMatch()) return true;
+    if (rs.RecordCount() == 0) return false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        if (trimBlanks(fieldText(rs.field(QStringLiteral("BOR_NAME")))).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -336,8 +333,7 @@ void frmFilmRef::LendToPickedBorrower() {
     dao::DataControl& borrowers = data(QStringLiteral("Data2"));
     borrowers.Refresh();
     dao::Recordset& borrower = borrowers.recordset();
-    findBorrower(borrower, borrowerName);
-    if (borrower.NoMatch()) ShowUnexpectedError();
+    if (!findBorrower(borrower, borrowerName)) ShowUnexpectedError();
     txtOutDate->setText(todayText());
     txtInOut->setText(QStringLiteral("OUT"));
     txtBorName->setText(fieldText(borrower.field(QStringLiteral("BOR_NAME"))));

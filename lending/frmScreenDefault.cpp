@@ -1,5 +1,7 @@
 #include "lending/frmScreenDefault.h"
 
+#include "core/frame.h"
+
 #include "core/globals.h"
 #include "core/screens.h"
 #include "lending/logo.h"
@@ -63,12 +65,7 @@ void frmScreenDefault::Command1_Click() {
     Data11.Refresh();
     dao::Recordset& settings = Data11.recordset();
     settings.MoveFirst();
-    settings.Edit();
-    settings["USER_H"] = Height();
-    settings["USER_L"] = Left();
-    settings["USER_T"] = Top();
-    settings["USER_W"] = Width();
-    settings.Update();
+    kobu::StoreWindowGeometry(settings, *this);
     settings.MoveFirst();
     ZantivGlobals::ScreenPositionLoaded = false;
     Screen::setMousePointer(Screen::vbDefault);

@@ -1,4 +1,5 @@
 #include "platform/runtime.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -66,14 +67,6 @@ int showDialog(const QString& text, int flags, const QString& title) {
     return (flags & 0x7) == vbOKOnly ? vbOK : vbCancel;
 }
 
-double dpiX() {
-    if (auto* s = QGuiApplication::primaryScreen()) return s->logicalDotsPerInchX();
-    return 96.0;
-}
-double dpiY() {
-    if (auto* s = QGuiApplication::primaryScreen()) return s->logicalDotsPerInchY();
-    return 96.0;
-}
 } // namespace
 
 int MsgBox(const QString& text, int flags, const QString& title) {
@@ -156,8 +149,8 @@ QString Title() { return QStringLiteral("kobu"); }
 } // namespace App
 
 namespace Screen {
-double TwipsPerPixelX() { return 1440.0 / dpiX(); }
-double TwipsPerPixelY() { return 1440.0 / dpiY(); }
+double TwipsPerPixelX() { return twipsPerPixel(Qt::Horizontal); }
+double TwipsPerPixelY() { return twipsPerPixel(Qt::Vertical); }
 int Width() {
     auto* s = QGuiApplication::primaryScreen();
     return s ? int(std::lround(s->geometry().width() * TwipsPerPixelX())) : 15360;

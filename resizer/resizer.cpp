@@ -1,5 +1,7 @@
 #include "resizer/resizer.h"
 
+#include "platform/twips.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -18,14 +20,7 @@ namespace {
 
 // ---- units ------------------------------------------------------------------------------------------
 
-double logicalDpi(Qt::Orientation o) {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return 96.0;
-    return o == Qt::Horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY();
-}
-double twipsPerPixel(Qt::Orientation o) {
-    return 1440.0 / logicalDpi(o);
-}
+using platform::twipsPerPixel;
 
 float toTwips(int pixels, Qt::Orientation o) {
     return float(pixels * twipsPerPixel(o));

@@ -330,6 +330,22 @@ class FilmRefTest : public QObject {
         QCOMPARE(db(QStringLiteral("SELECT F_IO, BOR_NUMBER, BOR_TEL FROM FILMREF")), QStringLiteral("0|3|555"));
     }
 
+    void borrowerGoneEndsTheProgram() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        const QString borrower = db(QStringLiteral("SELECT BOR_NAME FROM BORR WHERE BOR_NUMBER = 2"));
+        const QString before = db(QStringLiteral("SELECT * FROM FILMREF WHERE REF_NUMBER = 1"));
+        open();
+        clickEntry(name);
+        button("cmdOUT")->click();
+        db(QStringLiteral("DELETE FROM BORR WHERE BOR_NUMBER = 2"));
+        boxes->answer(vbYes);
+        pickBorrower(borrower);
+        QVERIFY(end->ended());
+        QVERIFY(boxes->last().text.startsWith(QStringLiteral("Oops! That was not supposed to happen!")));
+        QCOMPARE(db(QStringLiteral("SELECT * FROM FILMREF WHERE REF_NUMBER = 1")), before);
+    }
+
     void filmGoneEndsTheProgram() {
         folder->writeSample(QStringLiteral("kobu.mdb"), 20);
         const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 4"));
