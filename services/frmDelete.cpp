@@ -95,6 +95,11 @@ frmDelete::frmDelete() : ScreenForm(deleteDesign()) {
     connect(cmdDelete, &CommandButton::Click, this, &frmDelete::cmdDelete_Click);
 }
 
+void frmDelete::Form_Activate() {
+    if (std::exchange(activated_, true)) return;
+    cmdCancel->SetFocus();
+}
+
 FileSystemObject& frmDelete::FileSys() {
     if (!FileSys_) FileSys_.emplace();
     return *FileSys_;
@@ -130,7 +135,6 @@ void frmDelete::InitialiseScreen() {
         cmdCancel->setCaption(QStringLiteral("Return"));
         Label1->setCaption(QStringLiteral("Database already empty."));
     }
-    cmdCancel->SetFocus();
 }
 
 void frmDelete::cmdDelete_Click() {

@@ -29,6 +29,7 @@ class frmDelete : public kobu::ScreenForm {
     void WriteGeometry() override;
     void ExitProgram() override;
     void Form_Unload(int& cancel) override;
+    void Form_Activate() override;
 
   private:
     void cmdDelete_Click();
@@ -36,6 +37,8 @@ class frmDelete : public kobu::ScreenForm {
     void EraseAllTables();
     void SaveSettingsAndClose();
     platform::FileSystemObject& FileSys();
+
+    bool activated_ = false; // the focus starts on the first control of the tab order
 
     platform::dao::Database Db;
     std::shared_ptr<platform::dao::Recordset> Rs;

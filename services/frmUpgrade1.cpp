@@ -107,6 +107,11 @@ frmUpgrade1::frmUpgrade1() : Form(QStringLiteral("frmUpgrade1")) {
     connect(cmdQuit, &CommandButton::Click, this, &frmUpgrade1::cmdQuit_Click);
 }
 
+void frmUpgrade1::Form_Activate() {
+    if (std::exchange(activated_, true)) return;
+    cmdQuit->SetFocus();
+}
+
 FileSystemObject& frmUpgrade1::FileSys() {
     if (!FileSys_) FileSys_.emplace();
     return *FileSys_;
@@ -116,7 +121,6 @@ void frmUpgrade1::Form_Load() {
     ZantivGlobals::MessageTitle = Caption();
     lending::centreOnScreen(*this);
     Step2Pending = Step3Pending = Step4Pending = ChangeListPending = true;
-    cmdQuit->SetFocus();
 }
 
 // The window has no close box: it goes only by "Quit For Now" or "Done".

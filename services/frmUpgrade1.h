@@ -26,6 +26,7 @@ class frmUpgrade1 : public platform::Form {
   protected:
     void Form_Load() override;
     void Form_Unload(int& cancel) override;
+    void Form_Activate() override;
 
   private:
     struct Page; // the texts of one step's page
@@ -41,6 +42,8 @@ class frmUpgrade1 : public platform::Form {
     void ClosingAfterCompact();
     void ClosingAfterChangeList();
     platform::FileSystemObject& FileSys();
+
+    bool activated_ = false; // the focus starts on the first control of the tab order
 
     bool Step2Pending = false, Step3Pending = false, Step4Pending = false, ChangeListPending = false;
     bool leaving_ = false; // Done: the window may unload
