@@ -6,7 +6,13 @@
 #include "core/screens.h"
 #include "lending/register.h"
 #include "services/register.h"
+#include "platform/forms.h"
+#include "services/dbfiles.h"
 #include "support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <memory>
 
 #include <QStringList>
 
@@ -53,5 +59,44 @@ inline void writeUpgradeFolder(ProgramFolder& folder, int films = 40) {
                                  "UPDATE BORR SET BOR_TEL = NULL WHERE rowid = 2;"));
     folder.writeSample(QStringLiteral("kobu120.mdb"), 250);
 }
+
+// One test function's program folder, scripted message boxes and end recorder, with the program's windows
+// registered; the controls of the window under test found by name.
+class WindowTestBase : public QObject {
+  protected:
+    ResizerRegistration registration;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<MsgBoxScript> boxes;
+    std::unique_ptr<EndRecorder> end;
+    platform::Form* window = nullptr;
+
+    template <class T> T* get(const char* name) {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+    void setUp() {
+        folder = std::make_unique<ProgramFolder>();
+        boxes = std::make_unique<MsgBoxScript>();
+        end = std::make_unique<EndRecorder>();
+        platform::Form::setProgramEndHook([] {});
+        ZantivGlobals::ResetForTests();
+        registerProgramWindows();
+        window = nullptr;
+    }
+    // Closes the windows still open (one that refuses to unload is deleted) while the folder exists.
+    void tearDown() {
+        kobu::services::setStepListener({});
+        for (const char* name : {"frmDelete", "frmUpgrade1", "frmFilmRef"})
+            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) {
+                f->Unload();
+                if (f->isLoaded()) delete f;
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        end.reset();
+        boxes.reset();
+        folder.reset();
+    }
+};
 
 } // namespace testing

@@ -1,4 +1,4 @@
-// The delete screen: its layout and warning, the empty state, the two questions, the per-row countdown,
+// The delete window: its layout and warning, the empty state, the two questions, the per-row countdown,
 // the compaction, the ways out, and clicks made while the erase runs.
 #include "platform/controls.h"
 #include "platform/forms.h"
@@ -12,20 +12,9 @@
 using namespace testing;
 using namespace platform;
 
-class DeleteTest : public QObject {
+class DeleteTest : public WindowTestBase {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    Form* screen = nullptr;
-
-    template <class T> T* get(const char* name) {
-        T* w = screen->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
     Label* label(const char* name) { return get<Label>(name); }
     CommandButton* button(const char* name) { return get<CommandButton>(name); }
     QString settingsRow() {
@@ -39,35 +28,19 @@ class DeleteTest : public QObject {
     }
     void open() {
         kobu::screens::show(QStringLiteral("frmDelete"));
-        screen = kobu::screens::loaded(QStringLiteral("frmDelete"));
-        QVERIFY(screen);
+        window = kobu::screens::loaded(QStringLiteral("frmDelete"));
+        QVERIFY(window);
     }
 
   private slots:
-    void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        ZantivGlobals::ResetForTests();
-        registerProgramWindows();
-        screen = nullptr;
-    }
-    void cleanup() {
-        kobu::services::setStepListener({});
-        for (const char* name : {"frmDelete", "frmFilmRef"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void layoutAndWarning() {
         folder->writeSample(QStringLiteral("kobu.mdb"));
         open();
-        QCOMPARE(screen->windowTitle(), QStringLiteral("Zantiv Video Library - Deleting Database Records"));
-        QCOMPARE(ZantivGlobals::MessageTitle, screen->windowTitle());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zantiv Video Library - Deleting Database Records"));
+        QCOMPARE(ZantivGlobals::MessageTitle, window->windowTitle());
         QCOMPARE(label("lblDelGroup")->Caption(), QStringLiteral("Deleting Database"));
         QCOMPARE(label("Label1")->Caption(), QStringLiteral("Are You Ready To Destroy All Database Records?"));
         QVERIFY(!label("Label1")->FontBold());
@@ -79,7 +52,7 @@ class DeleteTest : public QObject {
         QCOMPARE(button("cmdDelete")->Caption(), QStringLiteral("Start Deleting"));
         QCOMPARE(button("cmdDelete")->ToolTipText(), QStringLiteral("Click to delete the entire Database."));
         QVERIFY(button("cmdDelete")->isEnabled());
-        QCOMPARE(screen->focusWidget(), button("cmdCancel"));
+        QCOMPARE(window->focusWidget(), button("cmdCancel"));
 
         auto* list = get<ListBox>("List1");
         const QString stars(77, QLatin1Char('*'));
@@ -97,7 +70,7 @@ class DeleteTest : public QObject {
 
         // File > Exit; Help > Contents, About; nothing else.
         QStringList items;
-        for (QAction* bar : screen->menuBar()->actions()) {
+        for (QAction* bar : window->menuBar()->actions()) {
             items << bar->objectName();
             for (QAction* item : bar->menu()->actions()) items << item->objectName() + "=" + item->text();
         }
@@ -182,7 +155,7 @@ class DeleteTest : public QObject {
         QCOMPARE(status->Caption(), QStringLiteral("Database has been Erased, Compacted and Repaired."));
         QVERIFY(!button("cmdDelete")->isEnabled());
         QCOMPARE(button("cmdCancel")->Caption(), QStringLiteral("Return"));
-        QCOMPARE(screen->focusWidget(), button("cmdCancel"));
+        QCOMPARE(window->focusWidget(), button("cmdCancel"));
         QVERIFY(get<ListBox>("List1")->isEnabled());
         QCOMPARE(label("Label2")->Caption(), QStringLiteral("Warning!  Please read the following."));
         QCOMPARE(Screen::MousePointer(), int(Screen::vbDefault));
@@ -209,20 +182,20 @@ class DeleteTest : public QObject {
         folder->writeSample(QStringLiteral("kobu.mdb"), 10);
         open();
         button("cmdDelete")->click();
-        screen->Move(1500, 1200, 9000, 7000);
+        window->Move(1500, 1200, 9000, 7000);
         const QString geometry = QStringLiteral("%1|%2|%3|%4")
-                                     .arg(double(screen->Height()))
-                                     .arg(double(screen->Left()))
-                                     .arg(double(screen->Top()))
-                                     .arg(double(screen->Width()));
+                                     .arg(double(window->Height()))
+                                     .arg(double(window->Left()))
+                                     .arg(double(window->Top()))
+                                     .arg(double(window->Width()));
         if (way == QLatin1String("Return")) {
             button("cmdCancel")->click();
             QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
         } else if (way == QLatin1String("Exit")) {
-            QVERIFY(end->runs([&] { screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }) ||
+            QVERIFY(end->runs([&] { window->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }) ||
                     end->ended());
         } else {
-            screen->close();
+            window->close();
         }
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmDelete")) || way == QLatin1String("Exit"));
         QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"),
@@ -232,7 +205,7 @@ class DeleteTest : public QObject {
                      .arg(geometry.section('|', 0, 0), geometry.section('|', 1, 1), geometry.section('|', 2, 2),
                           geometry.section('|', 3, 3)));
         QCOMPARE(records(), 0);
-        screen = nullptr;
+        window = nullptr;
     }
 
     // A click on "Cancel", "Start Deleting" or Exit while the erase runs: the erase goes on to its end,
@@ -255,7 +228,7 @@ class DeleteTest : public QObject {
             else if (click == QLatin1String("Start Deleting"))
                 button("cmdDelete")->click();
             else
-                screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger();
+                window->menuItem(QStringLiteral("mnuExiteItem"))->trigger();
         });
         const bool ended = end->runs([&] { button("cmdDelete")->click(); });
         QCOMPARE(boxes->count(), 2); // no further questions

@@ -1,4 +1,4 @@
-// The upgrade wizard: its pages, the files after each step, the copy of the earlier records, the ways
+// The upgrade window: its pages, the files after each step, the copy of the earlier records, the ways
 // out, and start-up finding an upgrade that did not finish.
 #include "platform/controls.h"
 #include "platform/forms.h"
@@ -52,31 +52,20 @@ QList<Page> expectedPages() {
 
 } // namespace
 
-class UpgradeTest : public QObject {
+class UpgradeTest : public WindowTestBase {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    Form* wizard = nullptr;
-
-    template <class T> T* get(const char* name) {
-        T* w = wizard->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
     CommandButton* button(const char* name) { return get<CommandButton>(name); }
     Page shownPage() {
-        Page p{wizard->windowTitle(), get<Label>("lblAddGroup")->Caption(), button("cmdContinue")->Caption(), {}};
+        Page p{window->windowTitle(), get<Label>("lblAddGroup")->Caption(), button("cmdContinue")->Caption(), {}};
         for (int i = 1; i <= 10; ++i)
-            p.lines << wizard->findChild<Label*>(QStringLiteral("Label%1").arg(i))->Caption();
+            p.lines << window->findChild<Label*>(QStringLiteral("Label%1").arg(i))->Caption();
         return p;
     }
     void start() {
         QVERIFY(!end->runs(ZantivGlobals::Main));
-        wizard = kobu::screens::loaded(QStringLiteral("frmUpgrade1"));
-        QVERIFY(wizard);
+        window = kobu::screens::loaded(QStringLiteral("frmUpgrade1"));
+        QVERIFY(window);
     }
     // Clicks the forward button until the Film Reference screen opens.
     void runToTheEnd() {
@@ -85,30 +74,12 @@ class UpgradeTest : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmUpgrade1")));
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
-        wizard = nullptr;
+        window = nullptr;
     }
 
   private slots:
-    void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        ZantivGlobals::ResetForTests();
-        registerProgramWindows();
-        wizard = nullptr;
-    }
-    void cleanup() {
-        kobu::services::setStepListener({});
-        for (const char* name : {"frmUpgrade1", "frmFilmRef"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) {
-                if (f->Unload(), f->isLoaded()) delete f; // the wizard does not unload before its end
-            }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // Each page to the letter, the work done with both buttons disabled, the files after each step.
     void pagesAndFilesStepByStep() {
@@ -116,12 +87,12 @@ class UpgradeTest : public QObject {
         start();
         const QList<Page> pages = expectedPages();
         QCOMPARE(ZantivGlobals::MessageTitle, pages[0].caption);
-        QCOMPARE(wizard->focusWidget(), button("cmdQuit"));
+        QCOMPARE(window->focusWidget(), button("cmdQuit"));
         QCOMPARE(button("cmdQuit")->Caption(), QStringLiteral("Quit For Now"));
         QCOMPARE(button("cmdQuit")->ToolTipText(), QStringLiteral("Be Back!"));
         QCOMPARE(button("cmdContinue")->ToolTipText(), QStringLiteral("Click For The Next Step."));
-        QVERIFY(!(wizard->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!(wizard->windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(window->windowFlags() & Qt::WindowSystemMenuHint));
 
         Page step1 = shownPage();
         QCOMPARE(step1.caption, pages[0].caption);
@@ -187,12 +158,12 @@ class UpgradeTest : public QObject {
         QVERIFY(end->runs([&] { button("cmdQuit")->click(); }));
         QCOMPARE(folder->files(), (QStringList{"kobu.mdb", "kobu120.mdb"}));
         QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
-        wizard->Unload(); // as if the program had ended; it cancels, having no close box
+        window->Unload(); // as if the program had ended; it cancels, having no close box
         QVERIFY(kobu::screens::loaded("frmUpgrade1"));
         kobu::screens::clear();
         registerProgramWindows();
-        delete wizard;
-        wizard = nullptr;
+        delete window;
+        window = nullptr;
         start(); // the next start offers the upgrade again
         QCOMPARE(shownPage().title, QStringLiteral("Upgrade Step 1 of 4"));
     }
@@ -200,17 +171,17 @@ class UpgradeTest : public QObject {
     void closeBoxDoesNothing() {
         writeUpgradeFolder(*folder);
         start();
-        wizard->close();
+        window->close();
         QVERIFY(kobu::screens::loaded("frmUpgrade1"));
         button("cmdContinue")->click();
-        wizard->close();
+        window->close();
         QVERIFY(kobu::screens::loaded("frmUpgrade1"));
         QVERIFY(!end->ended());
         runToTheEnd();
     }
 
     // A folder left by an upgrade that died after moving the earlier database aside: start-up shows the
-    // wizard again (never the new installation, never the bare sample), and it brings every earlier
+    // window again (never the new installation, never the bare sample), and it brings every earlier
     // record into kobu.mdb.
     void unfinishedUpgradeComesBack_data() {
         QTest::addColumn<QString>("state");
