@@ -24,6 +24,9 @@ ScreenDesign deleteDesign() {
 
 const QString kStars = QString(77, QLatin1Char('*'));
 
+// The countdown is shown at most this often.
+constexpr qint64 kCountdownFrameMs = 20;
+
 // The four tables the erase empties, in its order.
 const char* const kTables[] = {"FILMREF", "BORR", "FTYPE", "VFORMAT"};
 
@@ -200,7 +203,7 @@ void frmDelete::EraseAllTables() {
             for (long i = n; i > 0; --i) {
                 Rs->Delete();
                 Rs->MoveNext();
-                Label1->setCaption(status + QString::number(n));
+                ShowCountdown(status + QString::number(n));
                 --n;
                 stepDone("erase-row");
                 DoEvents();
@@ -208,7 +211,19 @@ void frmDelete::EraseAllTables() {
         }
     }
     dao::Workspace::CommitTrans();
+    Label1->setUpdatesEnabled(true);
     stepDone("erase-committed");
+}
+
+// The countdown's text changes with every row, but the label is painted at most once per frame: painting
+// it for every row would take longer than the erase itself.
+void frmDelete::ShowCountdown(const QString& text) {
+    Label1->setUpdatesEnabled(false);
+    Label1->setCaption(text);
+    if (countdownClock_.isValid() && !countdownClock_.hasExpired(kCountdownFrameMs)) return;
+    Label1->setUpdatesEnabled(true);
+    Label1->update();
+    countdownClock_.start();
 }
 
 void frmDelete::cmdCancel_Click() {

@@ -6,6 +6,8 @@
 #include "platform/dao.h"
 #include "platform/filesystem.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,7 @@ class frmDelete : public kobu::ScreenForm {
     void cmdDelete_Click();
     void cmdCancel_Click();
     void EraseAllTables();
+    void ShowCountdown(const QString& text);
     void SaveSettingsAndClose();
     platform::FileSystemObject& FileSys();
 
@@ -47,6 +50,7 @@ class frmDelete : public kobu::ScreenForm {
     // While the erase runs, a way out chosen meanwhile waits for its end.
     enum class Leave { None, Return, Exit, Close };
     bool erasing_ = false;
+    QElapsedTimer countdownClock_;
     Leave leaveAfterErase_ = Leave::None;
 
     platform::Label *Label1 = nullptr, *Label2 = nullptr;
