@@ -395,6 +395,27 @@ class TestDao : public QObject {
                  QStringList({"école du soir", "O'Brien", "alpha", "False Dawn", "Newcomer"}));
     }
 
+    void heldRecordsetSurvivesRefresh() {
+        DataControl data = control();
+        QCOMPARE(errorOf([&] { data.recordset(); }), 91);
+        data.Refresh();
+        Recordset& held = data.recordset();
+        held.MoveLast();
+        Raw(db_).exec(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME) VALUES (9, 'Newcomer')"));
+        data.Refresh(); // the set the reference was taken on is gone now
+        QCOMPARE(&data.recordset(), &held);
+        QCOMPARE(held.field("F_NAME").toString(), QStringLiteral("Alpha")); // on the first row again
+        QCOMPARE(walkNames(held).size(), 6);
+        held.FindFirst(QStringLiteral("F_NAME = 'newcomer'"));
+        QVERIFY(!held.NoMatch());
+        QCOMPARE(held.field("REF_NUMBER").toInt(), 9);
+
+        data.RecordSource = QStringLiteral("NO_SUCH_TABLE");
+        QCOMPARE(errorOf([&] { data.Refresh(); }), 3078);
+        QCOMPARE(errorOf([&] { data.recordset(); }), 91);
+        QCOMPARE(held.field("REF_NUMBER").toInt(), 9); // still the last set, never freed memory
+    }
+
     void walkReadsEveryRowInBlocks_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("order");
