@@ -89,9 +89,6 @@ bool isWholeType(int typeId);
 // separator, as the screens format it), then in the plain form.
 std::optional<double> numberFromText(const QString& text);
 double numberFrom(const QVariant& v);
-// A date typed by the user: ISO, or the regional short form (with a two- or four-digit year) or long form.
-// A two-digit year is taken in the window 1930-2029.
-std::optional<QDateTime> dateFromText(const QString& text);
 QString storedDate(const QDateTime& dt);
 // A value written to a field, converted to the column's kind. The conversions that cannot be made raise
 // the engine's conversion error, so nothing unconvertible is stored.
