@@ -11,19 +11,15 @@ QString fieldText(const QVariant& value) {
     if (value.isNull()) return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return shortDate(value);
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime: return shortDate(value);
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: {
         // Whole numbers show without decimals; others with as many digits as they need.
         const double d = value.toDouble();
-        return d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(qint64(d))
-                                                         : QString::number(d, 'g', 15);
+        return d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
     }
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }
 
@@ -35,9 +31,7 @@ QString shortDate(const QVariant& value) {
     return platform::shortDateText(date);
 }
 
-QString todayText() {
-    return shortDate(QDate::currentDate());
-}
+QString todayText() { return shortDate(QDate::currentDate()); }
 
 QString formatCost(const QVariant& value) {
     const double amount = value.isNull() ? 0.0 : value.toDouble();
@@ -46,26 +40,22 @@ QString formatCost(const QVariant& value) {
     // The region's separators; the C locale's are "," and ".".
     const QLocale locale = QLocale::system();
     QString whole = QString::number(cents / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, locale.groupSeparator());
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, locale.groupSeparator());
     return (negative ? QStringLiteral("-") : QString()) + whole + locale.decimalPoint() +
            QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString trimBlanks(const QString& text) {
     qsizetype first = 0, last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
     return text.mid(first, last - first);
 }
 
 QString nameCriterion(const QString& field, const QString& name, bool trailingBlank) {
     QString quoted = name;
     quoted.replace(u'\'', QStringLiteral("''"));
-    return field + QStringLiteral(" = '") + quoted +
-           (trailingBlank ? QStringLiteral("' ") : QStringLiteral("'"));
+    return field + QStringLiteral(" = '") + quoted + (trailingBlank ? QStringLiteral("' ") : QStringLiteral("'"));
 }
 
 } // namespace kobu

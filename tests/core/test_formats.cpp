@@ -33,14 +33,10 @@ class FormatsTest : public QObject {
     void trimBlanks_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("both sides") << "  Padded Name  "
-                                    << "Padded Name";
-        QTest::newRow("inside kept") << "A  B"
-                                     << "A  B";
-        QTest::newRow("tab is no blank") << "\tName "
-                                         << "\tName";
-        QTest::newRow("only blanks") << "   "
-                                     << "";
+        QTest::newRow("both sides") << "  Padded Name  " << "Padded Name";
+        QTest::newRow("inside kept") << "A  B" << "A  B";
+        QTest::newRow("tab is no blank") << "\tName " << "\tName";
+        QTest::newRow("only blanks") << "   " << "";
     }
     void trimBlanks() {
         QFETCH(QString, in);
