@@ -152,7 +152,6 @@ frmBackup::frmBackup() : ScreenForm(backupDesign()) {
     connect(DUNZIP1, &Component::Event11, this,
             [this](std::int32_t& id, std::int32_t& flags, std::int32_t&, std::int32_t&, QString& text, QString& title,
                    std::int32_t& response) { DUNZIP1_Message(id, flags, text, title, response); });
-    cmdMenu->setFocus();
 }
 
 frmBackup::~frmBackup() = default;
@@ -184,6 +183,8 @@ void frmBackup::PrepareData() {
     RecreateWorkFolder();
     StageDatabaseCopy();
 }
+
+void frmBackup::InitialiseScreen() { findChild<CommandButton*>(QStringLiteral("cmdMenu"))->SetFocus(); }
 
 void frmBackup::UnloadScreen() { RemoveWorkFolder(); }
 

@@ -52,6 +52,7 @@ class frmBackup : public kobu::ScreenForm {
 
   protected:
     void PrepareData() override;
+    void InitialiseScreen() override;
     void UnloadScreen() override;
     void ExitProgram() override;
 
