@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <zip.h>
-
 using namespace testing;
 using namespace platform;
 using kobu::services::frmBackup;
@@ -255,25 +253,9 @@ class BackupTest : public QObject {
             other.open(QIODevice::ReadOnly);
             content = other.readAll();
         }
-        if (kind != QLatin1String("none")) {
-            int error = 0;
-            zip_t* z = zip_open(QFile::encodeName(drive->archive()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-            zip_file_add(z, name.constData(), zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0),
-                         ZIP_FL_ENC_UTF_8);
-            QCOMPARE(zip_close(z), 0);
-        }
-        if (kind == QLatin1String("crc") || kind == QLatin1String("huge")) {
-            QFile f(drive->archive());
-            f.open(QIODevice::ReadWrite);
-            QByteArray bytes = f.readAll();
-            const int central = int(bytes.lastIndexOf(QByteArray("PK\x01\x02", 4)));
-            if (kind == QLatin1String("crc"))
-                bytes[central + 16] = char(bytes[central + 16] ^ 0x55);
-            else
-                bytes[central + 27] = char(0x90);
-            f.seek(0);
-            f.write(bytes);
-        }
+        if (kind != QLatin1String("none")) writeZip(drive->archive(), {{name, content}});
+        if (kind == QLatin1String("crc")) damageArchive(drive->archive(), Damage::Crc);
+        if (kind == QLatin1String("huge")) damageArchive(drive->archive(), Damage::HugeSize);
         restore();
         QCOMPARE(texts(), QStringList{shown});
         QCOMPARE(drive->calls()[0].flags, 16);

@@ -11,8 +11,6 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include <zip.h>
-
 using namespace testing;
 using namespace platform::zip;
 
@@ -48,18 +46,6 @@ QString run(const QString& program, const QStringList& args, const QString& fold
     p.waitForFinished(60000);
     if (code) *code = p.exitCode();
     return QString::fromLocal8Bit(p.readAll());
-}
-
-// A zip archive made by libzip whose members have the given names and contents.
-void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& members) {
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QVERIFY(z);
-    for (const auto& m : members) {
-        zip_source_t* s = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
-        QVERIFY(zip_file_add(z, m.first.constData(), s, ZIP_FL_ENC_UTF_8) >= 0);
-    }
-    QCOMPARE(zip_close(z), 0);
 }
 
 } // namespace
@@ -219,19 +205,8 @@ class ZipTest : public QObject {
         if (setup == QLatin1String("absolute")) writeZip(archive, {{"/tmp/kobu.mdb", content}});
         if (setup == QLatin1String("other")) writeZip(archive, {{"other.mdb", content}});
         if (setup == QLatin1String("crc") || setup == QLatin1String("huge")) {
-            writeZip(archive, {{"kobu.mdb", QByteArray(100000, 'k')}});
-            QFile f(archive);
-            f.open(QIODevice::ReadWrite);
-            QByteArray bytes = f.readAll();
-            const int central = int(bytes.lastIndexOf(QByteArray("PK\x01\x02", 4)));
-            if (setup == QLatin1String("crc")) {
-                bytes[central + 16] = char(bytes[central + 16] ^ 0x55);
-            } else {
-                const char size[4] = {0, 0, 0, char(0x90)}; // 2.25 GiB unpacked
-                bytes.replace(central + 24, 4, QByteArray(size, 4));
-            }
-            f.seek(0);
-            f.write(bytes);
+            writeZip(archive, {{"kobu.mdb", content}});
+            damageArchive(archive, setup == QLatin1String("crc") ? Damage::Crc : Damage::HugeSize);
         }
         UnzipControl unzip(&owner);
         QList<int> ids;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <zip.h>
+
 namespace testing {
 
 namespace {
@@ -63,6 +65,31 @@ QList<platform::MsgBoxCall> FloppyDrive::callsExceptMedia() const {
     for (const auto& c : calls_)
         if (c.flags != kMediumFlags) result << c;
     return result;
+}
+
+void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& members) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    for (const auto& m : members) {
+        zip_source_t* s = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
+        QVERIFY(zip_file_add(z, m.first.constData(), s, ZIP_FL_ENC_UTF_8) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
+void damageArchive(const QString& path, Damage damage) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const int central = int(bytes.indexOf(QByteArray("PK\x01\x02", 4)));
+    QVERIFY(central >= 0);
+    if (damage == Damage::Crc)
+        bytes[central + 16] = char(bytes[central + 16] ^ 0x55);
+    else
+        bytes[central + 27] = char(0x90); // the high byte of the unpacked size
+    f.seek(0);
+    f.write(bytes);
 }
 
 } // namespace testing

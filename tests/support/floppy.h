@@ -48,4 +48,10 @@ class FloppyDrive {
     QList<platform::MsgBoxCall> calls_;
 };
 
+// A zip archive written by libzip whose members have the given names and contents.
+void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& members);
+// Changes the first member's directory entry: its CRC (the data no longer matches) or its size (2.25 GiB).
+enum class Damage { Crc, HugeSize };
+void damageArchive(const QString& path, Damage damage);
+
 } // namespace testing
