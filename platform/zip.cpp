@@ -662,11 +662,7 @@ void StatusBar::paintEvent(QPaintEvent*) {
     const QRect bar(inside.left(), inside.top(), filled, inside.height());
     p.fillRect(bar, toQColor(colour_));
     p.setPen(palette().color(QPalette::Dark));
-    p.drawLine(frame.topLeft(), frame.topRight());
-    p.drawLine(frame.topLeft(), frame.bottomLeft());
-    p.setPen(palette().color(QPalette::Light));
-    p.drawLine(frame.bottomLeft(), frame.bottomRight());
-    p.drawLine(frame.topRight(), frame.bottomRight());
+    p.drawRect(frame);
     // The text reads in the window's text colour beside the bar and in white over it.
     p.setFont(font());
     p.setPen(palette().color(QPalette::Text));
