@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -86,24 +87,31 @@ double Printer::ScaleHeight() {
     return fromCm(printableSizeCm(paperSize_, orientation_).height());
 }
 
-QFont Printer::currentFont() const {
-    int style = Regular;
-    if (bold_) style |= Bold;
-    if (italic_) style |= Italic;
-    if (underline_) style |= Underline;
-    return toQFont(Font{fontName_, fontSize_, style});
+const QFont& Printer::currentFont() {
+    metrics();
+    return font_;
+}
+
+const QFontMetricsF& Printer::metrics() {
+    if (!metrics_) {
+        int style = Regular;
+        if (bold_) style |= Bold;
+        if (italic_) style |= Italic;
+        if (underline_) style |= Underline;
+        font_ = toQFont(Font{fontName_, fontSize_, style});
+        metrics_.emplace(font_, measuringDevice());
+    }
+    return *metrics_;
 }
 
 double Printer::TextWidth(const QString& text) {
-    QPaintDevice* device = measuringDevice();
-    const QFontMetricsF metrics(currentFont(), device);
-    return fromCm(metrics.horizontalAdvance(text) / device->logicalDpiX() * kCmPerInch);
+    const QFontMetricsF& m = metrics();
+    return fromCm(m.horizontalAdvance(text) / measuringDevice()->logicalDpiX() * kCmPerInch);
 }
 
 double Printer::TextHeight() {
-    QPaintDevice* device = measuringDevice();
-    const QFontMetricsF metrics(currentFont(), device);
-    return fromCm(metrics.lineSpacing() / device->logicalDpiY() * kCmPerInch);
+    const QFontMetricsF& m = metrics();
+    return fromCm(m.lineSpacing() / measuringDevice()->logicalDpiY() * kCmPerInch);
 }
 
 void Printer::openPage() {
@@ -115,7 +123,7 @@ void Printer::openPage() {
 
 void Printer::Print(const QString& text, bool lineEnd) {
     openPage();
-    if (!text.isEmpty()) drawText(toCm(currentX_), toCm(currentY_), text, currentFont());
+    if (!text.isEmpty()) drawText(toCm(currentX_), toCm(currentY_), text, currentFont(), metrics().ascent());
     if (lineEnd) {
         currentX_ = ScaleLeft();
         currentY_ += TextHeight();
@@ -213,7 +221,10 @@ void SystemPrinter::configure(QPrinter& printer, int paperSize, int orientation)
 }
 
 QPaintDevice* SystemPrinter::measuringDevice() {
-    if (!printer_) printer_ = makePrinter(chooseDestination(false));
+    if (!printer_) {
+        printer_ = makePrinter(chooseDestination(false));
+        fontChanged();
+    }
     return printer_.get();
 }
 
@@ -236,6 +247,8 @@ void SystemPrinter::beginPage(bool first, int paperSize, int orientation) {
     if (first) {
         const Destination d = chooseDestination(true);
         printer_ = makePrinter(d);
+        rawFont_ = QRawFont();
+        fontChanged();
         configure(*printer_, paperSize, orientation);
         destination_ = d.name;
         painter_ = std::make_unique<QPainter>();
@@ -249,11 +262,33 @@ void SystemPrinter::beginPage(bool first, int paperSize, int orientation) {
     if (!printer_->newPage()) throw RuntimeError(482, QStringLiteral("Printer error"));
 }
 
-void SystemPrinter::drawText(double x, double y, const QString& text, const QFont& font) {
-    painter_->setFont(font);
-    const QFontMetricsF metrics(font, printer_.get());
-    painter_->setPen(Qt::black);
-    painter_->drawText(QPointF(x * pixelsPerCm(), y * pixelsPerCm() + metrics.ascent()), text);
+void SystemPrinter::drawText(double x, double y, const QString& text, const QFont& font, double ascent) {
+    // Report texts are short lines of Latin script: their glyphs come straight from the font's character
+    // map, without shaping each one anew.
+    if (!rawFont_.isValid() || font != rawFontOf_) {
+        rawFontOf_ = font;
+        rawFont_ = QRawFont::fromFont(QFont(font, printer_.get()));
+    }
+    if (painter_->pen().color() != Qt::black) painter_->setPen(Qt::black);
+    QList<quint32> glyphs = rawFont_.glyphIndexesForString(text);
+    if (glyphs.contains(0u)) { // a character the font lacks: let the painter find a fallback
+        painter_->setFont(font);
+        painter_->drawText(QPointF(x * pixelsPerCm(), y * pixelsPerCm() + ascent), text);
+        return;
+    }
+    const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    QPointF at;
+    for (const QPointF& a : advances) {
+        positions.append(at);
+        at += a;
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter_->drawGlyphRun(QPointF(x * pixelsPerCm(), y * pixelsPerCm() + ascent), run);
 }
 
 void SystemPrinter::drawLine(double x1, double y1, double x2, double y2, int widthPixels, ColorValue colour) {
@@ -307,7 +342,7 @@ void RecordingPrinter::beginPage(bool first, int, int orientation) {
     if (!first) record(Call::NewPage);
 }
 
-void RecordingPrinter::drawText(double x, double y, const QString& text, const QFont&) {
+void RecordingPrinter::drawText(double x, double y, const QString& text, const QFont&, double) {
     Call& c = record(Call::Text);
     c.x = x;
     c.y = y;

@@ -22,11 +22,14 @@
 #include "platform/controls.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <QList>
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 class QPainter;
@@ -61,16 +64,16 @@ class Printer {
     double ScaleHeight();
 
     QString FontName() const { return fontName_; }
-    void setFontName(const QString& name) { fontName_ = name; }
+    void setFontName(const QString& name) { fontName_ = name; fontChanged(); }
     double FontSize() const { return fontSize_; }
-    void setFontSize(double points) { fontSize_ = points; }
+    void setFontSize(double points) { fontSize_ = points; fontChanged(); }
     bool FontBold() const { return bold_; }
-    void setFontBold(bool on) { bold_ = on; }
+    void setFontBold(bool on) { bold_ = on; fontChanged(); }
     bool FontItalic() const { return italic_; }
-    void setFontItalic(bool on) { italic_ = on; }
+    void setFontItalic(bool on) { italic_ = on; fontChanged(); }
     bool FontUnderline() const { return underline_; }
-    void setFontUnderline(bool on) { underline_ = on; }
-    QFont currentFont() const;
+    void setFontUnderline(bool on) { underline_ = on; fontChanged(); }
+    const QFont& currentFont();
 
     // In the scale's units, in the current font.
     double TextWidth(const QString& text);
@@ -99,14 +102,19 @@ class Printer {
     virtual QSizeF printableSizeCm(int paperSize, int orientation) = 0;
     // A page begins; the first of a document when `first`.
     virtual void beginPage(bool first, int paperSize, int orientation) = 0;
-    virtual void drawText(double x, double y, const QString& text, const QFont& font) = 0;
+    // `ascent`: the font's ascent in the measuring device's pixels (the text's top is at y).
+    virtual void drawText(double x, double y, const QString& text, const QFont& font, double ascent) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2, int widthPixels, ColorValue colour) = 0;
     virtual void endDocument() = 0;
+
+    // The measuring device has changed: fonts are measured anew.
+    void fontChanged() { metrics_.reset(); }
 
     // The printable area of the standard devices: the paper less a margin of `margin` cm all round.
     static QSizeF paperLessMargins(int paperSize, int orientation, double margin);
 
   private:
+    const QFontMetricsF& metrics();
     double toCm(double v) const;
     double fromCm(double v) const;
     void openPage();
@@ -118,6 +126,9 @@ class Printer {
     QString fontName_ = QStringLiteral("Arial");
     double fontSize_ = 10;
     bool bold_ = false, italic_ = false, underline_ = false;
+    // The current font and its metrics on the measuring device, made when first needed.
+    QFont font_;
+    std::optional<QFontMetricsF> metrics_;
     int drawWidth_ = 1;
     int page_ = 1;
     bool inDocument_ = false; // a page has been opened
@@ -140,7 +151,7 @@ class SystemPrinter : public Printer {
     QPaintDevice* measuringDevice() override;
     QSizeF printableSizeCm(int paperSize, int orientation) override;
     void beginPage(bool first, int paperSize, int orientation) override;
-    void drawText(double x, double y, const QString& text, const QFont& font) override;
+    void drawText(double x, double y, const QString& text, const QFont& font, double ascent) override;
     void drawLine(double x1, double y1, double x2, double y2, int widthPixels, ColorValue colour) override;
     void endDocument() override;
 
@@ -150,6 +161,8 @@ class SystemPrinter : public Printer {
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    QFont rawFontOf_;
+    QRawFont rawFont_;
     QString destination_, lastDestination_;
 };
 
@@ -180,7 +193,7 @@ class RecordingPrinter : public Printer {
     QPaintDevice* measuringDevice() override { return &device_; }
     QSizeF printableSizeCm(int paperSize, int orientation) override;
     void beginPage(bool first, int paperSize, int orientation) override;
-    void drawText(double x, double y, const QString& text, const QFont& font) override;
+    void drawText(double x, double y, const QString& text, const QFont& font, double ascent) override;
     void drawLine(double x1, double y1, double x2, double y2, int widthPixels, ColorValue colour) override;
     void endDocument() override;
 
