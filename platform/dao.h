@@ -69,6 +69,7 @@ class Recordset {
     explicit Recordset(std::unique_ptr<Impl> impl);
 
   private:
+    friend class DataControl;
     std::unique_ptr<Impl> d;
 };
 
@@ -105,13 +106,22 @@ class DataControl {
     QString RecordSource; // bare table name
     QString Connect = QStringLiteral("Access 2000;");
 
+    DataControl() = default;
+    DataControl(DataControl&&) = default;
+    DataControl& operator=(DataControl&&) = default;
+    DataControl(const DataControl&) = delete; // two controls never share one recordset
+    DataControl& operator=(const DataControl&) = delete;
+
     // Reopens the dynaset on its first row, showing every change saved so far.
     void Refresh();
-    Recordset& recordset(); // error 91 when not refreshed yet
+    // Error 91 when not refreshed yet (or the last Refresh failed). The recordset is one object for the
+    // control's life: a reference held across Refresh stays valid and reads the new dynaset.
+    Recordset& recordset();
 
   private:
     Database db_;
     std::shared_ptr<Recordset> rs_;
+    bool refreshed_ = false;
 };
 
 } // namespace platform::dao
