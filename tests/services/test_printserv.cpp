@@ -306,6 +306,25 @@ class PrintServTest : public QObject {
         }
     }
 
+    // Names, formats and genres that differ only in case sort together, each group by film name.
+    void caseBlindOrders_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("film name") << "cmdPrintFN" << QStringList{"apple", "Banana", "banana split", "Cherry"};
+        QTest::newRow("genre") << "cmdPrintGenre" << QStringList{"banana split", "apple", "Banana", "Cherry"};
+        QTest::newRow("format") << "cmdPrintFormat" << QStringList{"apple", "banana split", "Banana", "Cherry"};
+    }
+    void caseBlindOrders() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, order);
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO) VALUES "
+                          "(1,'Cherry','vhs','drama',-1),(2,'banana split','DVD','Comedy',-1),"
+                          "(3,'apple','dvd','Drama',-1),(4,'Banana','Vhs','DRAMA',-1)"));
+        open();
+        this->button(qPrintable(button))->click();
+        QCOMPARE(printedNames(), order);
+    }
+
     // A film with an empty F_IO: "OUT" on the all-films report, left out of the films-out report.
     void nullInOut() {
         db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) "
