@@ -3,7 +3,11 @@
 //
 // Criteria of FindFirst are parsed, never pasted into SQL: only  FIELD = 'text'  (an apostrophe inside
 // the quotes doubled; a trailing blank after the closing quote allowed) and  FIELD = number  exist.
-// Text compares without regard to case (Unicode-aware). Yes/no is stored as -1 and 0.
+// Text compares without regard to case (Unicode-aware), and an SQL query sorts text by the same rule:
+// each ORDER BY term on a text column gets the engine's collation (registered on the connection, never
+// written into the file), so "ORDER BY V_FORMAT, F_NAME" groups "DVD" and "dvd" together. A term that
+// names a collation of its own keeps it. Yes/no is stored as -1 and 0.
+// Dates written as text are read by platform::parseDateText (platform/dates.h).
 // Every failure throws platform::RuntimeError carrying the engine's error number and text.
 //
 // A table-backed dynaset (a data control, or a table name opened as a dynaset) is the table's rows in
