@@ -49,7 +49,7 @@ void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
         settings.AddNew();
         settings.setField(QStringLiteral("P_ORIENT"), false);
     } else {
-        settings.MoveFirst();
+        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
         settings.Edit();
     }
     settings.setField(QStringLiteral("USER_H"), double(window.Height()));
@@ -61,7 +61,7 @@ void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
 
 void LoadSharedGeometry(dao::Recordset& settings) {
     if (settings.RecordCount() > 0) {
-        settings.MoveFirst();
+        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
         const auto height = storedTwips(settings.field(QStringLiteral("USER_H")));
         const auto left = storedTwips(settings.field(QStringLiteral("USER_L")));
         const auto top = storedTwips(settings.field(QStringLiteral("USER_T")));

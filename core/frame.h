@@ -41,11 +41,12 @@ struct ScreenDesign {
 };
 
 // Writes the window's height, left, top and width (32-bit floating-point twips, as the window reports
-// them) into the first row of Settings: edit, the four fields, update. A table that has lost its row gets
-// it back (printing in portrait).
+// them) into the Settings row - the current row, the first one when none is current: edit, the four
+// fields, update. A table that has lost its row gets it back (printing in portrait).
 void StoreWindowGeometry(platform::dao::Recordset& settings, const platform::Form& window);
 
-// Copies the first Settings row's height, left, top and width into the shared geometry, each rounded to a
+// Copies the Settings row's height, left, top and width (the current row, the first one when none is
+// current) into the shared geometry, each rounded to a
 // whole number of twips. Values that give no usable window - a Null, a size that is not positive, a value
 // beyond 32-bit twips, a window on none of the screens - and a table without its row give the default
 // geometry instead: 9495 x 6975 twips centred on the screen.
