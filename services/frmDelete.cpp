@@ -115,11 +115,7 @@ void frmDelete::PrepareData() { Db = dao::DBEngine::OpenDatabase(databasePath())
 void frmDelete::LoadGeometryRow() {
     Rs = Db.OpenRecordset(QStringLiteral("Settings"));
     if (ScreenPositionLoaded) return;
-    Rs->MoveFirst();
-    ScreenHeight = RoundTwips(Rs->field(QStringLiteral("USER_H")).toDouble());
-    ScreenLeft = RoundTwips(Rs->field(QStringLiteral("USER_L")).toDouble());
-    ScreenTop = RoundTwips(Rs->field(QStringLiteral("USER_T")).toDouble());
-    ScreenWidth = RoundTwips(Rs->field(QStringLiteral("USER_W")).toDouble());
+    LoadSharedGeometry(*Rs);
     ScreenPositionLoaded = true;
 }
 

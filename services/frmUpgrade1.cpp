@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "lending/logo.h"
-#include "lending/smallwindows.h"
+#include "core/frame.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "services/dbfiles.h"
@@ -119,7 +119,7 @@ FileSystemObject& frmUpgrade1::FileSys() {
 
 void frmUpgrade1::Form_Load() {
     ZantivGlobals::MessageTitle = Caption();
-    lending::centreOnScreen(*this);
+    centreOnScreen(*this);
     Step2Pending = Step3Pending = Step4Pending = ChangeListPending = true;
 }
 
