@@ -30,15 +30,17 @@ QString workFolder(const Fixture& f, const char* name) {
     return folder;
 }
 
+// The windows registered, both questions answered Yes (other cases may have put in responders of their
+// own since the last run).
 void registerWindows() {
     static const bool registered = [] {
         kobu::lending::registerScreens();
         kobu::services::registerScreens();
-        platform::setMsgBoxResponder([](const platform::MsgBoxCall&) { return int(platform::vbYes); });
-        platform::Form::setProgramEndHook([] {});
         return true;
     }();
     (void)registered;
+    platform::setMsgBoxResponder([](const platform::MsgBoxCall&) { return int(platform::vbYes); });
+    platform::Form::setProgramEndHook([] {});
 }
 
 void click(const char* window, const char* button) {
