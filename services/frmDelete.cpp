@@ -115,7 +115,7 @@ void frmDelete::PrepareData() { Db = dao::DBEngine::OpenDatabase(databasePath())
 void frmDelete::LoadGeometryRow() {
     Rs = Db.OpenRecordset(QStringLiteral("Settings"));
     if (ScreenPositionLoaded) return;
-    LoadSharedGeometry(*Rs);
+    LoadSharedGeometry(*Rs); // from the first row
     ScreenPositionLoaded = true;
 }
 
@@ -252,8 +252,7 @@ void frmDelete::WriteGeometry() { SaveSettingsAndClose(); }
 void frmDelete::SaveSettingsAndClose() {
     Screen::setMousePointer(Screen::vbHourglass);
     Rs = Db.OpenRecordset(QStringLiteral("Settings"));
-    Rs->MoveFirst();
-    StoreWindowGeometry(*Rs, *this);
+    StoreWindowGeometry(*Rs, *this); // on the first row
     Db.Close();
     Db = dao::Database();
     Rs.reset();
