@@ -1,5 +1,6 @@
 #include "maintenance/frmVideoMaint.h"
 
+#include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "platform/runtime.h"
@@ -15,7 +16,6 @@ namespace kobu {
 
 namespace {
 
-constexpr ColorValue kLightRed = 0xC0C0FF;
 constexpr ColorValue kLabelBlue = 0xC00000;
 constexpr ColorValue kPickCaption = 0x0000FF;
 
@@ -220,18 +220,8 @@ void frmVideoMaint::ShowCurrentRecord() {
     ClosePickLists();
     txtFormat->setToolTipText(QString());
     txtFilmType->setToolTipText(QString());
-    dao::Recordset& rs = listData().recordset();
-    auto field = [&rs](const char* name) { return rs.field(QString::fromLatin1(name)); };
-    txtRefNumber->setText(fieldText(field("REF_NUMBER")));
-    txtPurDate->setText(shortDate(field("PURCH_DATE")));
-    txtCost->setText(formatCost(field("COST")));
-    txtFormat->setText(fieldText(field("V_FORMAT")));
-    txtFilmType->setText(fieldText(field("F_TYPE")));
-    const QVariant in = field("F_IO");
-    txtInOut->setText(!in.isNull() && in.toBool() ? QStringLiteral("IN") : QStringLiteral("OUT"));
-    txtFilmName->setText(fieldText(field("F_NAME")));
-    txtLeadActor->setText(fieldText(field("LEAD_ACTOR")));
-    txtSupActor->setText(fieldText(field("SUP_ACTOR")));
+    ShowFilmFields(listData().recordset(), {txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut,
+                                            txtFilmName, txtLeadActor, txtSupActor});
     txtAutoFind->SetFocus();
 }
 
@@ -264,10 +254,7 @@ void frmVideoMaint::ClearVideoFields() {
 
 void frmVideoMaint::AfterListClick() { InOutColour(); }
 
-// A film that is out shows light red; any other text the title-bar text colour.
-void frmVideoMaint::InOutColour() {
-    txtInOut->setBackColor(txtInOut->Text() == QLatin1String("OUT") ? kLightRed : vbTitleBarText);
-}
+void frmVideoMaint::InOutColour() { ColourInOut(txtInOut); }
 
 // ---- the pick lists -----------------------------------------------------------------------------
 
