@@ -3,6 +3,7 @@
 #include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "lending/logo.h"
 #include "platform/runtime.h"
 
 #include <QLocale>
@@ -29,6 +30,18 @@ ScreenDesign videoDesign() {
                          {QStringLiteral("Data3"), QStringLiteral("FTYPE")},
                          {QStringLiteral("Data4"), QStringLiteral("VFORMAT")},
                          {QStringLiteral("Data11"), QStringLiteral("Settings")}}};
+}
+
+MaintenanceDescription maintenanceDescription() {
+    MaintenanceDescription d;
+    d.addQuestion = QStringLiteral("Do you want to Add New Record?");
+    d.addedMessage = QStringLiteral("The New Record As Been Added!");
+    d.deletedMessage = QStringLiteral("The Record As Been Deleted!");
+    d.duplicateLine = QStringLiteral(" Film Name already exists!");
+    d.addRetryLine = QStringLiteral("Please Try A Different Film Name!");
+    d.numberField = QStringLiteral("REF_NUMBER");
+    d.deleteNoEmptiesAutoFind = false;
+    return d;
 }
 
 RecordListDescription listDescription() {
@@ -72,9 +85,6 @@ const BoxRow kBoxes[] = {
      "The price value of the item."},
 };
 
-const QString kListTip = QStringLiteral("Click on an item to select it.");
-const QString kAutoFindTip =
-    QStringLiteral("Type in a letter to start a search, adding more letters provide better results from the Auto Find.");
 const QString kClickOk = QStringLiteral("Click OK Button To Return.");
 
 QString shortDateFormatWithCentury() {
@@ -118,10 +128,13 @@ std::optional<QDate> purchaseDateFromText(const QString& text) {
     return date;
 }
 
-frmVideoMaint::frmVideoMaint() : RecordScreen(videoDesign(), listDescription()) { buildLayout(); }
+frmVideoMaint::frmVideoMaint() : MaintenanceScreen(videoDesign(), listDescription(), maintenanceDescription()) {
+    buildLayout();
+}
 
 void frmVideoMaint::buildLayout() {
     Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
+    Image1->setPicture(logoBanner(Image1->size()));
     buildSharedControls({.title = {4920, 0, 3972, 396},
                          .mode = {4920, 396, 3972, 396},
                          .recordFrame = {180, 800, 9012, 2064},
@@ -166,6 +179,18 @@ void frmVideoMaint::buildLayout() {
     // Locked, cleared and coloured together, in the order the record is shown.
     setRecordBoxes({txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut, txtFilmName, txtLeadActor,
                     txtSupActor});
+    setRecordRules({.keyBox = txtFilmName,
+                    .numberBox = txtRefNumber,
+                    .quoteReplaced = {txtFilmName, txtLeadActor, txtSupActor},
+                    .blankChecks = {{txtFormat, QStringLiteral("Video Format")},
+                                    {txtFilmType, QStringLiteral("Film Genre")},
+                                    {txtFilmName, QStringLiteral("Film Name")}},
+                    .lengthLimits = {{txtFilmName, 80, QStringLiteral("Film Name is HEIGHTY (80)!")},
+                                     {txtLeadActor, 50, QStringLiteral("Leading Actor is FIFTY (50)!")},
+                                     {txtSupActor, 50, QStringLiteral("Supporting Actor is FIFTY (50)!")}},
+                    .focusAfterAdd = txtCost,
+                    .focusAfterEdit = txtFilmName});
+    buildButtons({.cancel = 3250, .edit = 3672, .del = 4092, .add = 4512, .saveAdd = 4932, .saveEdit = 5352, .menu = 5772});
 
     // The two pick lists, hidden, at the same place over the upper part of the name list.
     auto pickFrame = [this](const char* frameName, const char* caption, const char* comboName, const char* closeName) {
@@ -215,42 +240,42 @@ void frmVideoMaint::buildLayout() {
 
 // ---- the read side, this screen's way -----------------------------------------------------------
 
-void frmVideoMaint::ShowCurrentRecord() {
-    RecordActive = false;
-    ClosePickLists();
+void frmVideoMaint::ShowRecordFields() {
     txtFormat->setToolTipText(QString());
     txtFilmType->setToolTipText(QString());
     ShowFilmFields(listData().recordset(), {txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut,
                                             txtFilmName, txtLeadActor, txtSupActor});
-    txtAutoFind->SetFocus();
 }
 
 void frmVideoMaint::LockRecordFields() {
-    RecordActive = false;
-    RecordScreen::LockRecordFields();
+    MaintenanceScreen::LockRecordFields();
     for (TextBox* box : recordBoxes()) box->setToolTipText(QString());
-    List1->setToolTipText(kListTip);
-    txtAutoFind->setToolTipText(kAutoFindTip);
     txtFormat->setMousePointer(PointerDefault);
     txtFilmType->setMousePointer(PointerDefault);
 }
 
 void frmVideoMaint::UnlockRecordFields() {
-    for (const BoxRow& row : kBoxes) {
-        auto* box = FrameRecordResults->findChild<TextBox*>(QString::fromLatin1(row.box));
-        box->setLocked(box == txtRefNumber || box == txtInOut);
-        box->setToolTipText(QString::fromLatin1(row.entryTip));
-    }
-    List1->setToolTipText(QString());
-    txtAutoFind->setToolTipText(QString());
+    MaintenanceScreen::UnlockRecordFields();
+    txtInOut->setLocked(true);
+    for (const BoxRow& row : kBoxes)
+        FrameRecordResults->findChild<TextBox*>(QString::fromLatin1(row.box))->setToolTipText(QString::fromLatin1(row.entryTip));
     txtFormat->setMousePointer(PointerCustom);
     txtFilmType->setMousePointer(PointerCustom);
 }
 
-void frmVideoMaint::ClearVideoFields() {
-    ClearRecordFields();
-    for (TextBox* box : recordBoxes()) box->setToolTipText(QString());
+// Of the nine boxes only the cost, purchase date, film name and actors take typing; the format and genre
+// come from their pick lists.
+void frmVideoMaint::LockPickBoxes() {
+    for (TextBox* box : {txtInOut, txtFormat, txtFilmType}) box->setLocked(true);
 }
+
+void frmVideoMaint::SetAddDefaults() {
+    txtPurDate->setText(todayText());
+    txtInOut->setText(QStringLiteral("IN"));
+    LockPickBoxes();
+}
+
+void frmVideoMaint::EditOpened() { LockPickBoxes(); }
 
 void frmVideoMaint::AfterListClick() { InOutColour(); }
 
@@ -336,27 +361,7 @@ bool frmVideoMaint::CheckPurchaseDate() {
     return false;
 }
 
-void frmVideoMaint::ReplaceQuotesInNames() {
-    for (TextBox* box : {txtFilmName, txtLeadActor, txtSupActor}) box->setText(ReplaceQuotes(box->Text()));
-}
-
-void frmVideoMaint::CheckFieldLengths() {
-    const struct {
-        TextBox* box;
-        int limit;
-        const char* rule;
-    } limits[] = {{txtFilmName, 80, "Film Name is HEIGHTY (80)!"},
-                  {txtLeadActor, 50, "Leading Actor is FIFTY (50)!"},
-                  {txtSupActor, 50, "Supporting Actor is FIFTY (50)!"}};
-    for (const auto& limit : limits) {
-        const QString text = trimBlanks(limit.box->Text());
-        if (text.size() <= limit.limit) continue;
-        LengthsValid = false;
-        ShowTooLongError(text, QString::fromLatin1(limit.rule));
-        limit.box->SetFocus();
-        return;
-    }
-}
+bool frmVideoMaint::CheckDate() { return CheckPurchaseDate() && CheckCostNumber(); }
 
 bool frmVideoMaint::CheckCostNumber() {
     if (trimBlanks(txtCost->Text()).isEmpty() || costFromText(txtCost->Text())) return true;
@@ -380,13 +385,6 @@ void frmVideoMaint::WriteRecordFields(dao::Recordset& rs) {
     rs.setField(QStringLiteral("F_NAME"), txtFilmName->Text());
     rs.setField(QStringLiteral("LEAD_ACTOR"), txtLeadActor->Text());
     rs.setField(QStringLiteral("SUP_ACTOR"), txtSupActor->Text());
-}
-
-void frmVideoMaint::FillNewRecord(long referenceNumber) {
-    txtRefNumber->setBackColor(0xE0E0E0);
-    txtRefNumber->setText(QString::number(referenceNumber));
-    txtPurDate->setText(todayText());
-    txtInOut->setText(QStringLiteral("IN"));
 }
 
 } // namespace kobu

@@ -4,44 +4,34 @@
 // tested first at every save, and the field-by-field write.
 #pragma once
 
-#include "core/recordscreen.h"
+#include "core/maintscreen.h"
 
 #include <QDate>
 #include <optional>
 
 namespace kobu {
 
-class frmVideoMaint : public RecordScreen {
+class frmVideoMaint : public MaintenanceScreen {
     Q_OBJECT
   public:
     frmVideoMaint();
 
   protected:
-    void InitialiseScreen() override { LoadNameList(); }
-    void ShowCurrentRecord() override;
+    void ShowRecordFields() override;
     void LockRecordFields() override;
     void AfterListClick() override;
     void ClosePickLists() override;
-
     // Opens the seven boxes the user may fill (never the reference number or the in/out box), with the
-    // tooltips of an entry.
-    void UnlockRecordFields();
-    // The record boxes emptied, their tooltips too.
-    void ClearVideoFields();
-    // The film name, then the leading actor, then the supporting actor, each through ReplaceQuotes.
-    void ReplaceQuotesInNames();
-    // The film name (80), then the leading (50), then the supporting actor (50); the first failure
-    // clears LengthsValid.
-    void CheckFieldLengths();
-    // The purchase date: refused when it is no date, or later than today. Returns whether it passed.
-    bool CheckPurchaseDate();
-    // The cost text must be empty or a number: digits and separators alone can still be none ("1.2.3").
-    bool CheckCostNumber();
+    // tooltips of an entry and the custom pointer on the format and genre boxes.
+    void UnlockRecordFields() override;
+    // The purchase date (no date, or later than today), then the cost (digits and separators that make
+    // no number); each refusal names its box.
+    bool CheckDate() override;
+    // Today's date and "IN"; the format, genre and in/out boxes locked again.
+    void SetAddDefaults() override;
+    void EditOpened() override;
     // The nine fields into the current row, after AddNew or Edit, in the screen's order.
-    void WriteRecordFields(platform::dao::Recordset& rs);
-
-    // The boxes Add fills: the reference number found, today's date, "IN".
-    void FillNewRecord(long referenceNumber);
+    void WriteRecordFields(platform::dao::Recordset& rs) override;
 
     platform::TextBox *txtRefNumber = nullptr, *txtCost = nullptr, *txtFormat = nullptr, *txtFilmType = nullptr,
                       *txtFilmName = nullptr, *txtLeadActor = nullptr, *txtSupActor = nullptr,
@@ -58,9 +48,12 @@ class frmVideoMaint : public RecordScreen {
     void PickEntry(const PickList& pick);
     void InOutColour();
     void CostChange();
+    bool CheckPurchaseDate();
+    bool CheckCostNumber();
+    void LockPickBoxes();
 };
 
-// The film's cost as the cost box's text states it; none when the text is no number.
+// The film's cost as the cost box's text states it; none when the text is no number the cost field holds.
 std::optional<double> costFromText(const QString& text);
 // A purchase date as typed (the regional short form with a four-digit year, as the box shows it).
 std::optional<QDate> purchaseDateFromText(const QString& text);

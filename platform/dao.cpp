@@ -403,6 +403,43 @@ void sameTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, sameText(a, na, b, nb) ? 1 : 0);
 }
 
+// LOWEST_FREE(x): the smallest whole number >= 1 not among the values. The answer is at most one more
+// than the number of rows, so only the values up to that bound are marked.
+void lowestFreeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto** held = static_cast<std::vector<qint64>**>(sqlite3_aggregate_context(ctx, sizeof(void*)));
+    if (!held) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!*held) *held = new std::vector<qint64>;
+    qint64 v = 0;
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_INTEGER: v = sqlite3_value_int64(argv[0]); break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(argv[0]);
+        if (d != std::floor(d) || d < 1 || d > 9.0e18) return;
+        v = qint64(d);
+        break;
+    }
+    default: return;
+    }
+    if (v >= 1) (*held)->push_back(v);
+}
+
+void lowestFreeFinal(sqlite3_context* ctx) {
+    auto** held = static_cast<std::vector<qint64>**>(sqlite3_aggregate_context(ctx, 0));
+    std::vector<qint64>* values = held ? *held : nullptr;
+    qint64 n = 1;
+    if (values) {
+        std::vector<char> used(values->size() + 2, 0);
+        for (qint64 v : *values)
+            if (v < qint64(used.size())) used[size_t(v)] = 1;
+        while (used[size_t(n)]) ++n;
+        delete values;
+    }
+    sqlite3_result_int64(ctx, n);
+}
+
 // ---- the program's SQL ----------------------------------------------------------------------------
 
 // A bare word of an SQL text: outside string literals, quoted names and comments.
@@ -654,6 +691,8 @@ Connection::Connection(const QString& path, bool readOnly) : path_(path) {
         }
         sqlite3_create_function_v2(db_, kSameText, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, sameTextFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "LOWEST_FREE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, nullptr, lowestFreeStep, lowestFreeFinal, nullptr);
     } catch (...) {
         close();
         throw;
@@ -888,6 +927,8 @@ struct Recordset::Impl {
     virtual long count() = 0;
     virtual bool find(const Criterion& c) = 0;
     virtual qint64 rowid() const = 0;
+    // Makes the row of that key current; false when the set does not hold it.
+    virtual bool seek(qint64 rowid) = 0;
     virtual void inserted(qint64 rowid) = 0;
     virtual void updated() = 0;
     virtual void deleted() = 0;
@@ -1112,6 +1153,12 @@ class TableSet final : public Impl {
     }
 
     qint64 rowid() const override { return cur_; }
+
+    bool seek(qint64 r) override {
+        if (!member(r) || !exists(r)) return false;
+        jumpTo(r);
+        return true;
+    }
 
     void inserted(qint64 r) override {
         if (r > bound_) added_.insert(std::upper_bound(added_.begin(), added_.end(), r), r);
@@ -1499,6 +1546,14 @@ class KeySet final : public ListSet {
     }
 
     qint64 rowid() const override { return keys_[pos_]; }
+    bool seek(qint64 r) override {
+        const auto it = std::find(keys_.begin(), keys_.end(), r);
+        if (it == keys_.end()) return false;
+        pos_ = size_t(it - keys_.begin());
+        jumped();
+        see();
+        return true;
+    }
     void inserted(qint64 r) override {
         keys_.push_back(r);
         ++added_;
@@ -1592,6 +1647,7 @@ class SnapshotSet final : public ListSet {
     }
     QVariant value(int i) override { return rows_[pos_][size_t(i)]; }
     qint64 rowid() const override { return 0; }
+    bool seek(qint64) override { return false; }
     void inserted(qint64) override {}
     void updated() override {}
     void deleted() override {}
@@ -1890,6 +1946,28 @@ void Recordset::setField(const QString& name, const QVariant& value) {
     d->buffer[i] = toStored(f, value);
 }
 
+namespace {
+[[noreturn]] void notValidBookmark() { fail(3159, QStringLiteral("Not a valid bookmark.")); }
+} // namespace
+
+QByteArray Recordset::Bookmark() const {
+    d->db();
+    if (d->table.isEmpty()) notValidBookmark();
+    d->requireCurrent();
+    const qint64 r = d->rowid();
+    return QByteArray(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+void Recordset::setBookmark(const QByteArray& bookmark) {
+    d->db();
+    if (d->table.isEmpty() || bookmark.size() != int(sizeof(qint64))) notValidBookmark();
+    qint64 r = 0;
+    std::memcpy(&r, bookmark.constData(), sizeof r);
+    d->cancelEdit();
+    if (!d->seek(r)) notValidBookmark();
+    d->landed();
+}
+
 // ---- Database, DBEngine, DataControl ----------------------------------------------------------------
 
 Database::Database(std::shared_ptr<Connection> connection) : conn_(std::move(connection)) {}
@@ -1960,6 +2038,11 @@ void DataControl::Refresh() {
 Recordset& DataControl::recordset() {
     if (!rs_) fail(91, QStringLiteral("Object variable or With block variable not set"));
     return *rs_;
+}
+
+Database DataControl::database() {
+    if (!db_.conn_) fail(91, QStringLiteral("Object variable or With block variable not set"));
+    return db_;
 }
 
 } // namespace platform::dao
