@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "lending/logo.h"
+#include "platform/dates.h"
 #include "platform/runtime.h"
 
 #include <QLocale>
@@ -87,12 +88,6 @@ const BoxRow kBoxes[] = {
 
 const QString kClickOk = QStringLiteral("Click OK Button To Return.");
 
-QString shortDateFormatWithCentury() {
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
 } // namespace
 
 // A pick list: the hidden frame with its combo box, the box it fills, where the focus goes after a pick,
@@ -111,21 +106,11 @@ struct frmVideoMaint::PickList {
 std::optional<double> costFromText(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
-    double value = QLocale::system().toDouble(t, &ok);
+    double value = QLocale().toDouble(t, &ok);
     if (!ok) value = QLocale::c().toDouble(t, &ok);
     // The currency field holds at most 922,337,203,685,477.5807.
     if (!ok || !std::isfinite(value) || std::fabs(value) > 922337203685477.0) return std::nullopt;
     return value;
-}
-
-std::optional<QDate> purchaseDateFromText(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    static const QString format = shortDateFormatWithCentury();
-    QDate date = QLocale::system().toDate(t, format);
-    if (!date.isValid()) date = QDate::fromString(t, Qt::ISODate);
-    if (!date.isValid()) return std::nullopt;
-    return date;
 }
 
 frmVideoMaint::frmVideoMaint() : MaintenanceScreen(videoDesign(), listDescription(), maintenanceDescription()) {
@@ -349,11 +334,12 @@ void frmVideoMaint::CostChange() {
 // ---- the checks and the write -------------------------------------------------------------------
 
 bool frmVideoMaint::CheckPurchaseDate() {
-    const std::optional<QDate> date = purchaseDateFromText(txtPurDate->Text());
+    // Today passes: the date is compared with midnight at the start of today.
+    const std::optional<QDateTime> date = parseDateText(txtPurDate->Text());
     QString refusal;
     if (!date)
         refusal = QStringLiteral("Purchase Date is an invalid date!");
-    else if (*date > QDate::currentDate())
+    else if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
         refusal = QStringLiteral("Purchase Date not yet occured!");
     if (refusal.isEmpty()) return true;
     MsgBox(joinLines({refusal, QStringLiteral("Please Try A Different Date."), kClickOk}), vbCritical, MessageTitle);

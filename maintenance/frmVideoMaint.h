@@ -6,7 +6,6 @@
 
 #include "core/maintscreen.h"
 
-#include <QDate>
 #include <optional>
 
 namespace kobu {
@@ -55,7 +54,5 @@ class frmVideoMaint : public MaintenanceScreen {
 
 // The film's cost as the cost box's text states it; none when the text is no number the cost field holds.
 std::optional<double> costFromText(const QString& text);
-// A purchase date as typed (the regional short form with a four-digit year, as the box shows it).
-std::optional<QDate> purchaseDateFromText(const QString& text);
 
 } // namespace kobu
