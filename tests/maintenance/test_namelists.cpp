@@ -520,6 +520,29 @@ class NameListsTest : public QObject {
         QCOMPARE(stored(), QStringLiteral("DVD|VHS"));
     }
 
+    // A row that must exist and is gone (changed behind the screen's back) ends the program.
+    void rowGoneEndsTheProgram_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("Save Edit") << "edit";
+        QTest::newRow("Delete") << "delete";
+    }
+    void rowGoneEndsTheProgram() {
+        QFETCH(QString, operation);
+        twin = kFormat;
+        storeNames({QStringLiteral("DVD"), QStringLiteral("VHS")});
+        open(kFormat);
+        clickEntry(QStringLiteral("DVD"));
+        if (operation == QLatin1String("edit")) {
+            button("cmdEdit")->click();
+            nameBox()->setText(QStringLiteral("Laser"));
+        }
+        db(QStringLiteral("DELETE FROM VFORMAT WHERE V_FORMAT = 'DVD'"));
+        boxes->answer(vbYes);
+        QVERIFY(end->runs([&] { button(operation == QLatin1String("edit") ? "cmdSaveEdit" : "cmdDelete")->click(); }));
+        QCOMPARE(boxes->last().text, QStringLiteral("Oops! That was not supposed to happen!\r\nThere is a problem here, please report it."));
+        QCOMPARE(stored(), QStringLiteral("VHS"));
+    }
+
     void maintenanceMenuOpensTheScreens_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
