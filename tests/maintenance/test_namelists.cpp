@@ -58,8 +58,9 @@ class NameListsTest : public QObject {
             .replace(u'\n', u'|');
     }
     void storeNames(const QStringList& names) {
-        for (const QString& n : names)
-            db(QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')").arg(twin.table, twin.field, n));
+        QStringList rows;
+        for (const QString& n : names) rows << QStringLiteral("('%1')").arg(n);
+        db(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(twin.table, twin.field, rows.join(u',')));
     }
 
     // The enabled buttons, in the order Cancel, Edit, Delete, Add, Save Add, Save Edit.
