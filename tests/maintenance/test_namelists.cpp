@@ -195,6 +195,18 @@ class NameListsTest : public QObject {
         QCOMPARE(stored(), QString());
         QVERIFY(!ZantivGlobals::EntryPending);
 
+        // Save Add answered No on the empty table: nothing written, the list stays disabled.
+        button("cmdAdd")->click();
+        QTest::keyClicks(nameBox(), QStringLiteral("x"));
+        boxes->answer(vbNo);
+        button("cmdSaveAdd")->click();
+        QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
+        QCOMPARE(enabled(), QStringLiteral("Add"));
+        QVERIFY(!list()->isEnabled());
+        QCOMPARE(nameBox()->Text(), QString());
+        QCOMPARE(stored(), QString());
+        boxes->clear();
+
         // The first Save Add enables the list.
         addName(QStringLiteral("laser"));
         QCOMPARE(boxes->count(), 2);
