@@ -1,10 +1,13 @@
 #include "maintenance/register.h"
 
 #include "core/screens.h"
+#include "maintenance/frmNameList.h"
 
 namespace kobu::maintenance {
 
 void registerScreens() {
+    screens::registerScreen(QStringLiteral("frmFormat"), [] { return new frmFormat; });
+    screens::registerScreen(QStringLiteral("frmType"), [] { return new frmType; });
 }
 
 } // namespace kobu::maintenance
