@@ -85,7 +85,7 @@ Recordset& DataControl::recordset() {
 }
 
 Database DataControl::database() {
-    if (!db_.conn_ || !refreshed_) fail(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!db_.conn_) fail(91, QStringLiteral("Object variable or With block variable not set"));
     return db_;
 }
 

@@ -164,19 +164,6 @@ QVariant Recordset::field(const QString& name) const {
     return d->value(i);
 }
 
-void Recordset::setField(const QString& name, const QVariant& value) {
-    d->db();
-    const int i = d->requireField(name);
-    if (d->mode == Impl::Mode::None) notEditing();
-    const Field& f = d->fields[size_t(i)];
-    if (f.column.isEmpty()) fieldNotUpdatable();
-    d->buffer[i] = toStored(f, value);
-}
-
-namespace {
-[[noreturn]] void notValidBookmark() { fail(3159, QStringLiteral("Not a valid bookmark.")); }
-} // namespace
-
 QByteArray Recordset::Bookmark() const {
     d->db();
     if (d->table.isEmpty()) notValidBookmark();
@@ -193,6 +180,15 @@ void Recordset::setBookmark(const QByteArray& bookmark) {
     d->cancelEdit();
     if (!d->seek(r)) notValidBookmark();
     d->landed();
+}
+
+void Recordset::setField(const QString& name, const QVariant& value) {
+    d->db();
+    const int i = d->requireField(name);
+    if (d->mode == Impl::Mode::None) notEditing();
+    const Field& f = d->fields[size_t(i)];
+    if (f.column.isEmpty()) fieldNotUpdatable();
+    d->buffer[i] = toStored(f, value);
 }
 
 } // namespace platform::dao

@@ -272,6 +272,25 @@ class FilmRefTest : public QObject {
         QVERIFY(!end->ended());
     }
 
+    // Every reload shows the list from its first entry, with nothing selected.
+    void reloadedListStartsAtItsTop() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 250);
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        auto topRow = [&] { return list()->indexAt(QPoint(2, 2)).row(); };
+        QCOMPARE(topRow(), 0);
+        const QString last = list()->List(list()->ListCount() - 1);
+        typeAutoFind(last);
+        QVERIFY(topRow() > 0);
+        button("cmdOutOnly")->click();
+        QCOMPARE(topRow(), 0);
+        typeAutoFind(list()->List(list()->ListCount() - 1));
+        button("cmdOutOnly")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(topRow(), 0);
+        QCOMPARE(list()->ListIndex(), -1);
+    }
+
     void noToTheQuestionsChangesNothing() {
         folder->writeSample(QStringLiteral("kobu.mdb"), 20);
         const QString before = db(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER"));
