@@ -248,6 +248,7 @@ void MaintenanceScreen::SaveAddClick() {
         RefuseDuplicate(name, maintenance_.addRetryLine);
         return;
     }
+    if (!CheckBeforeWrite()) return;
     dao::Recordset& rs = listData().recordset();
     setMousePointer(platform::Screen::vbHourglass);
     rs.AddNew();
@@ -296,6 +297,7 @@ void MaintenanceScreen::SaveEditClick() {
         RefuseDuplicate(name, QStringLiteral("Please Try A Different Name."));
         return;
     }
+    if (!CheckBeforeWrite()) return;
     // The row being edited is the row shown, found by its identity rather than by its name.
     if (!locateShownRow(rs)) ShowUnexpectedError();
     setMousePointer(platform::Screen::vbHourglass);

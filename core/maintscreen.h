@@ -10,8 +10,8 @@
 //     replacement, the blank checks and the length limits in their order, and where the focus goes after
 //     Add and after Edit;
 //   - the hooks below: ShowRecordFields and WriteRecordFields (always), and where the screen has more to
-//     do, CheckDate (the date test that comes first), SetAddDefaults, UnlockRecordFields, EditOpened,
-//     CancelLockRecordFields and ClosePickLists.
+//     do, CheckDate (the date test that comes first), CheckBeforeWrite (the test that comes last),
+//     SetAddDefaults, UnlockRecordFields, EditOpened, CancelLockRecordFields and ClosePickLists.
 //
 // Modes (mode line; enabled buttons; record boxes; List1; txtAutoFind):
 //   list       -                          Add                     locked                refilled      focus
@@ -110,6 +110,9 @@ class MaintenanceScreen : public RecordScreen {
     // The date test that opens the check sequence; on a refusal the screen shows its message, puts the
     // focus on the date box and returns false.
     virtual bool CheckDate() { return true; }
+    // The last test of a save, after the duplicate search and right before the write: a value the field
+    // cannot take is refused here (message, focus on its box, false) rather than failing in the write.
+    virtual bool CheckBeforeWrite() { return true; }
     // Step 7 of Add: the defaults of the new record (today's date, "IN").
     virtual void SetAddDefaults() {}
     // Opens the boxes the user may type in (never the number box); empties the list and Auto Find tooltips.

@@ -333,7 +333,7 @@ void frmVideoMaint::CostChange() {
 
 // ---- the checks and the write -------------------------------------------------------------------
 
-bool frmVideoMaint::CheckPurchaseDate() {
+bool frmVideoMaint::CheckDate() {
     // Today passes: the date is compared with midnight at the start of today.
     const std::optional<QDateTime> date = parseDateText(txtPurDate->Text());
     QString refusal;
@@ -347,9 +347,7 @@ bool frmVideoMaint::CheckPurchaseDate() {
     return false;
 }
 
-bool frmVideoMaint::CheckDate() { return CheckPurchaseDate() && CheckCostNumber(); }
-
-bool frmVideoMaint::CheckCostNumber() {
+bool frmVideoMaint::CheckBeforeWrite() {
     if (trimBlanks(txtCost->Text()).isEmpty() || costFromText(txtCost->Text())) return true;
     MsgBox(joinLines({QStringLiteral("Cost Price is an invalid number!"),
                       QStringLiteral("Please Try A Different Cost Price."), kClickOk}),

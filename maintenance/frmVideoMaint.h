@@ -23,9 +23,10 @@ class frmVideoMaint : public MaintenanceScreen {
     // Opens the seven boxes the user may fill (never the reference number or the in/out box), with the
     // tooltips of an entry and the custom pointer on the format and genre boxes.
     void UnlockRecordFields() override;
-    // The purchase date (no date, or later than today), then the cost (digits and separators that make
-    // no number); each refusal names its box.
+    // The purchase date: no date, or later than today.
     bool CheckDate() override;
+    // The cost: digits and separators that make no number are refused, naming the cost box.
+    bool CheckBeforeWrite() override;
     // Today's date and "IN"; the format, genre and in/out boxes locked again.
     void SetAddDefaults() override;
     void EditOpened() override;
@@ -47,8 +48,6 @@ class frmVideoMaint : public MaintenanceScreen {
     void PickEntry(const PickList& pick);
     void InOutColour();
     void CostChange();
-    bool CheckPurchaseDate();
-    bool CheckCostNumber();
     void LockPickBoxes();
 };
 

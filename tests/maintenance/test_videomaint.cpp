@@ -409,8 +409,9 @@ class VideoMaintTest : public QObject {
         QCOMPARE(db(QStringLiteral("SELECT COST FROM FILMREF")), stored);
     }
 
-    // Digits and separators that still make no number are refused at save, naming the cost box; nothing
-    // is stored and the program goes on.
+    // Digits and separators that still make no number are refused at save, naming the cost box, after
+    // every other check has passed (a blank format is still reported first); nothing is stored, on Save Add
+    // or Save Edit, and the program goes on.
     void costNoNumber_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("two points") << "1.2.3";
@@ -419,20 +420,39 @@ class VideoMaintTest : public QObject {
     }
     void costNoNumber() {
         QFETCH(QString, typed);
-        database();
+        const QString refusal = QStringLiteral("Cost Price is an invalid number!\r\nPlease Try A Different Cost Price.\r\n"
+                                               "Click OK Button To Return.");
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, COST, F_IO) "
+                                "VALUES (1, '2001-02-03', 'VHS', 'Drama', 'Kept', 2.5, -1)"));
         open();
         button("cmdAdd")->click();
         box("txtCost")->setText(typed);
         QCOMPARE(boxes->count(), 0);
+        box("txtFilmName")->setText(QStringLiteral("It's priced"));
+        button("cmdSaveAdd")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral("Video Format can NOT be Blank!\r\nPlease Try Again!"));
         box("txtFormat")->setText(QStringLiteral("DVD"));
         box("txtFilmType")->setText(QStringLiteral("Drama"));
+        box("txtFilmName")->setText(QStringLiteral("KEPT"));
+        button("cmdSaveAdd")->click();
+        QVERIFY(boxes->last().text.startsWith(QStringLiteral("KEPT Film Name already exists!")));
         box("txtFilmName")->setText(QStringLiteral("Priced"));
         button("cmdSaveAdd")->click();
-        QCOMPARE(boxes->last().text, QStringLiteral("Cost Price is an invalid number!\r\nPlease Try A Different Cost Price.\r\n"
-                                                    "Click OK Button To Return."));
+        QCOMPARE(boxes->last().text, refusal);
         QCOMPARE(QApplication::focusWidget(), box("txtCost"));
         QCOMPARE(mode(), QStringLiteral("Adding New Record"));
-        QCOMPARE(db(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("0"));
+        QCOMPARE(box("txtCost")->Text(), typed);
+        QCOMPARE(db(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("1"));
+
+        button("cmdCancel")->click();
+        clickEntry(QStringLiteral("Kept"));
+        button("cmdEdit")->click();
+        box("txtCost")->setText(typed);
+        button("cmdSaveEdit")->click();
+        QCOMPARE(boxes->last().text, refusal);
+        QCOMPARE(QApplication::focusWidget(), box("txtCost"));
+        QCOMPARE(mode(), QStringLiteral("Editing Current Record"));
+        QCOMPARE(db(QStringLiteral("SELECT COST FROM FILMREF")), QStringLiteral("2.5"));
         QVERIFY(!end->ended());
     }
 
