@@ -347,7 +347,7 @@ void MaintenanceScreen::DeleteClick() {
 void MaintenanceScreen::CancelClick() {
     setMode(ViewingCurrentRecord);
     setButtons(false, true, true, true, false, false);
-    ClosePickLists();
+    HidePickLists();
     SetRecordFieldsColour(vbWindowBackground);
     ReopenListAndAutoFind();
     txtAutoFind->setText(QString());

@@ -11,7 +11,8 @@
 //     Add and after Edit;
 //   - the hooks below: ShowRecordFields and WriteRecordFields (always), and where the screen has more to
 //     do, CheckDate (the date test that comes first), CheckBeforeWrite (the test that comes last),
-//     SetAddDefaults, UnlockRecordFields, EditOpened, CancelLockRecordFields and ClosePickLists.
+//     SetAddDefaults, UnlockRecordFields, EditOpened, HidePickLists, CancelLockRecordFields and
+//     ClosePickLists.
 //
 // Modes (mode line; enabled buttons; record boxes; List1; txtAutoFind):
 //   list       -                          Add                     locked                refilled      focus
@@ -119,6 +120,8 @@ class MaintenanceScreen : public RecordScreen {
     virtual void UnlockRecordFields();
     // At the end of Edit's boxes step (the film screen locks its pick boxes again).
     virtual void EditOpened() {}
+    // Cancel hides the screen's pick lists; their entries stay until the lists are next closed.
+    virtual void HidePickLists() {}
     // The final lock of Cancel.
     virtual void CancelLockRecordFields() { LockRecordFields(); }
 

@@ -277,6 +277,10 @@ void frmVideoMaint::ClosePickLists() {
     Frame1->setVisible(false);
 }
 
+void frmVideoMaint::HidePickLists() {
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Combo2, Frame1, Frame2}) w->setVisible(false);
+}
+
 // A press on the format or genre box opens its list, only while a record is added or edited.
 void frmVideoMaint::OpenPickList(const PickList& pick) {
     if (!RecordActive) return;

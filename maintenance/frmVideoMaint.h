@@ -20,6 +20,7 @@ class frmVideoMaint : public MaintenanceScreen {
     void LockRecordFields() override;
     void AfterListClick() override;
     void ClosePickLists() override;
+    void HidePickLists() override;
     // Opens the seven boxes the user may fill (never the reference number or the in/out box), with the
     // tooltips of an entry and the custom pointer on the format and genre boxes.
     void UnlockRecordFields() override;

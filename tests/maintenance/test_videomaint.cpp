@@ -267,6 +267,15 @@ class VideoMaintTest : public QObject {
         press("txtFormat");
         button("cmdFormatClose")->click();
         QCOMPARE(QApplication::focusWidget(), box("txtFormat"));
+        // Cancel hides an open list and leaves its entries until the next opening closes it.
+        press("txtFormat");
+        button("cmdCancel")->click();
+        QVERIFY(!get<Frame>("Frame2")->isVisibleTo(screen));
+        QVERIFY(!get<ComboBox>("Combo1")->isVisibleTo(screen));
+        QCOMPARE(comboEntries("Combo1"), (QStringList{"Blu-ray", "DVD", "VHS"}));
+        button("cmdAdd")->click();
+        press("txtFormat");
+        QCOMPARE(comboEntries("Combo1"), (QStringList{"Blu-ray", "DVD", "VHS"}));
         QCOMPARE(boxes->count(), 0);
     }
 
