@@ -279,6 +279,25 @@ class VideoMaintTest : public QObject {
         QCOMPARE(boxes->count(), 0);
     }
 
+    // Delete answered No on this screen keeps the Auto Find text: "Selecting Record", empty boxes, Add alone.
+    void deleteAnsweredNoKeepsAutoFind() {
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1,'Alpha',-1),(2,'Bravo',-1)"));
+        open();
+        QTest::keyClicks(box("txtAutoFind"), QStringLiteral("b"));
+        clickEntry(QStringLiteral("Bravo"));
+        boxes->answer(vbNo);
+        button("cmdDelete")->click();
+        QCOMPARE(boxes->last().flags, vbYesNo + vbQuestion + vbDefaultButton2);
+        QCOMPARE(mode(), QStringLiteral("Selecting Record"));
+        QCOMPARE(box("txtAutoFind")->Text(), QStringLiteral("b"));
+        for (const char* name : kNineBoxes) QVERIFY2(box(name)->Text().isEmpty(), name);
+        for (const char* name : {"cmdCancel", "cmdEdit", "cmdDelete", "cmdSaveAdd", "cmdSaveEdit"})
+            QVERIFY2(!button(name)->isEnabled(), name);
+        QVERIFY(button("cmdAdd")->isEnabled());
+        QCOMPARE(list()->ListCount(), 2);
+        QCOMPARE(db(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("2"));
+    }
+
     void emptyPickTables_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("boxName");
