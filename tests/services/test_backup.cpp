@@ -125,7 +125,7 @@ class BackupTest : public QObject {
         screen = nullptr;
     }
     void cleanup() {
-        for (const char* name : {"frmBackup", "frmFilmRef"})
+        for (const char* name : {"frmBackup", "frmFilmRef", "frmScreenDefault"})
             if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         end.reset();
@@ -133,8 +133,17 @@ class BackupTest : public QObject {
         folder.reset();
     }
 
+    // The load stages a copy and applies the shared geometry as it stands, without reading the Settings row.
     void loadStagesACopy() {
+        ZantivGlobals::ScreenPositionLoaded = false;
+        ZantivGlobals::ScreenLeft = 300;
+        ZantivGlobals::ScreenTop = 450;
         open();
+        QCOMPARE(screen->Height(), 6975.0);
+        QCOMPARE(screen->Left(), 300.0);
+        QCOMPARE(screen->Top(), 450.0);
+        QCOMPARE(screen->Width(), 9495.0);
+        QVERIFY(!ZantivGlobals::ScreenPositionLoaded);
         QCOMPARE(screen->Caption(), kCaption);
         QCOMPARE(ZantivGlobals::MessageTitle, kCaption);
         QCOMPARE(hashOf(staged()), hashOf(kobu()));
@@ -430,16 +439,42 @@ class BackupTest : public QObject {
         QCOMPARE(screen->Label1->Caption(), kIdle);
     }
 
+    // Every way out removes the work folder and writes no geometry; a second visit stages the copy again.
+    void leavingRemovesTheWorkFolder_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("next"); // the window open afterwards, or empty when the program ends
+        QTest::newRow("Film Reference") << "mnuFilmRefItem" << "frmFilmRef";
+        QTest::newRow("Set Default Position") << "mnuScreenDefaultPositionItem" << "frmScreenDefault";
+        QTest::newRow("close box") << "close" << "";
+        QTest::newRow("Exit") << "mnuExiteItem" << "";
+    }
     void leavingRemovesTheWorkFolder() {
-        open();
-        QVERIFY(QFileInfo(drive->c() + QStringLiteral("/$dirzip$")).isDir());
-        screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
-        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
-        QVERIFY(!QFileInfo::exists(drive->c() + QStringLiteral("/$dirzip$")));
-        open();
-        QCOMPARE(hashOf(staged()), hashOf(kobu()));
-        QVERIFY(end->runs([this] { screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }));
-        QVERIFY(!QFileInfo::exists(drive->c() + QStringLiteral("/$dirzip$")));
+        QFETCH(QString, way);
+        QFETCH(QString, next);
+        const QString work = drive->c() + QStringLiteral("/$dirzip$");
+        for (int visit = 1; visit <= 2; ++visit) {
+            const QString row = folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings"));
+            open();
+            QCOMPARE(hashOf(staged()), hashOf(kobu()));
+            screen->move(screen->x() + 40, screen->y() + 30);
+            const bool ended = end->runs([&] {
+                if (way == QLatin1String("close"))
+                    screen->close();
+                else
+                    screen->menuItem(way)->trigger();
+            });
+            QCOMPARE(ended, way == QLatin1String("mnuExiteItem"));
+            QVERIFY(!QFileInfo::exists(work));
+            QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings")), row);
+            if (!next.isEmpty()) {
+                QVERIFY(kobu::screens::loaded(next));
+                kobu::screens::loaded(next)->Unload();
+            }
+            // The end of the program runs no unload: the screen is still there to be closed for the next visit.
+            QCOMPARE(kobu::screens::loaded(QStringLiteral("frmBackup")) != nullptr, ended);
+            if (ended) screen->Unload();
+            end->reset();
+        }
     }
 };
 
