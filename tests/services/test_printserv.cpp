@@ -421,6 +421,27 @@ class PrintServTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button("cmdReturnFR")));
     }
 
+    // The Film Print button opens the screen; its return button leads back, and its unload writes the
+    // window's geometry into the Settings row.
+    void roundTripFromFilmReference() {
+        films(2);
+        kobu::screens::show(QStringLiteral("frmFilmRef"));
+        kobu::screens::loaded(QStringLiteral("frmFilmRef"))->findChild<CommandButton*>(QStringLiteral("cmdPrintServ"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen = kobu::screens::loaded(QStringLiteral("frmPrintServ"));
+        QVERIFY(screen);
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Zantiv Video Library - Printing Services"));
+        screen->Move(500, 400, 9800, 7700);
+        const QString expected = geometryOf(*screen);
+        button("cmdReturnFR")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmPrintServ")));
+        QCOMPARE(folder->geometryRow(), expected);
+        QCOMPARE(boxes->count(), 0);
+    }
+
     // The system printer writes the PDF that $KOBU_PRINT_PDF names, on A4 pages turned as the screen's
     // orientation says; its text reads back in order.
     void pdfFromTheSystemPrinter_data() {
