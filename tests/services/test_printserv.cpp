@@ -242,13 +242,10 @@ class PrintServTest : public QObject {
         QFETCH(bool, landscape);
         QFETCH(double, x);
         QFETCH(double, underlineX);
-        const auto print = [&](int n) {
-            films(n);
-            db(QStringLiteral("UPDATE Settings SET P_ORIENT = %1").arg(landscape ? -1 : 0));
-            open();
-            button("cmdPrintRN")->click();
-        };
-        print(150);
+        films(150);
+        db(QStringLiteral("UPDATE Settings SET P_ORIENT = %1").arg(landscape ? -1 : 0));
+        open();
+        button("cmdPrintRN")->click();
         QVERIFY(pages() >= 3);
         QList<double> rows; // the rows of page 1, by their film name's position
         for (const Call& c : onPage(1))
@@ -286,15 +283,16 @@ class PrintServTest : public QObject {
         QNEAR(p2[8].y, 2.3);
         QCOMPARE(p2[8].orientation, landscape ? int(vbPRORLandscape) : int(vbPRORPortrait));
 
-        // Now exactly as many films as fill the first page.
-        cleanup();
-        init();
-        print(onFirst);
+        // Now exactly as many films as fill the first page, in the next job, whose pages count from 1.
+        db(QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER > %1").arg(onFirst));
+        recorder->clear();
+        button("cmdPrintRN")->click();
+        QCOMPARE(recorder->documents(), 2);
         QCOMPARE(pages(), 2);
+        QVERIFY(text(QStringLiteral("Page:  1"), 1));
         QCOMPARE(onPage(2).size(), 3 + 5);
         QCOMPARE(onPage(2)[1].text, QStringLiteral("Page:  2"));
         QCOMPARE(recorder->lines(2).size(), 5);
-        QCOMPARE(recorder->documents(), 1);
     }
 
     // Every order with its subtitle and its confirmation; the In Out order puts the films that are in
