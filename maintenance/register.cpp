@@ -1,10 +1,15 @@
 #include "maintenance/register.h"
 
 #include "core/screens.h"
+#include "maintenance/frmNameList.h"
+#include "maintenance/frmVideoMaint.h"
 
 namespace kobu::maintenance {
 
 void registerScreens() {
+    screens::registerScreen(QStringLiteral("frmFormat"), [] { return new frmFormat; });
+    screens::registerScreen(QStringLiteral("frmType"), [] { return new frmType; });
+    screens::registerScreen(QStringLiteral("frmVideoMaint"), [] { return new frmVideoMaint; });
 }
 
 } // namespace kobu::maintenance
