@@ -419,6 +419,24 @@ class PrintServTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button("cmdReturnFR")));
     }
 
+    // A database without its Settings row (copied from elsewhere) opens the screen in portrait at the default
+    // geometry; the switch adds the row, and the unload writes the geometry into that one row.
+    void missingSettingsRow() {
+        db(QStringLiteral("DELETE FROM Settings"));
+        EndRecorder end;
+        open();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Portrait"));
+        button("cmdPrintOrient")->click();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Landscape"));
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT FROM Settings")).trimmed(), QStringLiteral("-1"));
+        const QString height = QString::number(double(screen->Height()));
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!end.ended());
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT, USER_H FROM Settings")).trimmed().replace(QStringLiteral(".0"), QString()),
+                 QStringLiteral("-1|") + height);
+    }
+
     // The Film Print button opens the screen; its return button leads back, and its unload writes the
     // window's geometry into the Settings row.
     void roundTripFromFilmReference() {
