@@ -271,6 +271,8 @@ double numberFrom(const QVariant& v) {
     conversionError();
 }
 
+} // namespace
+
 // A date typed by the user: ISO, or the regional short form (with a two- or four-digit year) or long form.
 // A two-digit year is taken in the window 1930-2029.
 std::optional<QDateTime> dateFromText(const QString& text) {
@@ -299,6 +301,8 @@ std::optional<QDateTime> dateFromText(const QString& text) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 QString storedDate(const QDateTime& dt) {
     if (!dt.isValid()) conversionError();

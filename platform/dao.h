@@ -12,13 +12,20 @@
 // query's order; any other query gives a read-only set. Every Update and Delete is committed at once.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace platform::dao {
 
 class Connection; // shared by the recordsets of one database
+
+// A date as a user types it, read the way the engine converts a text written to a date field: ISO
+// (with or without a time of day), or the regional short form (two- or four-digit year) or long form.
+// Empty or unreadable text gives nothing.
+std::optional<QDateTime> dateFromText(const QString& text);
 
 class Recordset {
   public:
