@@ -1,0 +1,81 @@
+// The database, the engine and the data control.
+#include "platform/dao/internal.h"
+#include "platform/filesystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform::dao {
+
+Database::Database(std::shared_ptr<Connection> connection) : conn_(std::move(connection)) {}
+
+std::shared_ptr<Recordset> Database::OpenRecordset(const QString& source) {
+    return OpenRecordset(source, isBareName(source) ? Recordset::Type::Table : Recordset::Type::Dynaset);
+}
+
+std::shared_ptr<Recordset> Database::OpenRecordset(const QString& source, Recordset::Type type) {
+    if (!conn_) objectClosed();
+    conn_->handle();
+    std::unique_ptr<Recordset::Impl> impl;
+    if (isBareName(source)) {
+        const QString name = bareName(source);
+        const Connection::Table* def = conn_->table(name);
+        if (!def) tableNotFound(name);
+        impl = openTable(conn_, type, *def);
+    } else {
+        if (type == Recordset::Type::Table) invalidOperation();
+        impl = openQuery(conn_, source);
+    }
+    impl->start();
+    return std::make_shared<Recordset>(std::move(impl));
+}
+
+void Database::Close() {
+    if (conn_) conn_->close();
+    conn_.reset();
+}
+
+QString Database::Name() const {
+    return conn_ ? conn_->path() : QString();
+}
+
+Database DBEngine::OpenDatabase(const QString& path) {
+    return Database(std::make_shared<Connection>(nativePath(path)));
+}
+
+void DBEngine::CompactDatabase(const QString& source, const QString& destination) {
+    const QString from = nativePath(source);
+    const QString to = nativePath(destination);
+    if (QFileInfo::exists(to)) fail(3204, QStringLiteral("Database already exists."));
+    const QFileInfo target(to);
+    if (!target.absoluteDir().exists())
+        fail(3044, QStringLiteral("'%1' isn't a valid path.").arg(target.absolutePath()));
+    Connection conn(from, true);
+    try {
+        Statement vacuum = conn.prepare("VACUUM INTO ?1");
+        vacuum.bind(1, QVariant(to));
+        vacuum.step();
+    } catch (...) {
+        QFile::remove(to);
+        throw;
+    }
+}
+
+void DataControl::Refresh() {
+    rs_.reset();
+    const QString path = nativePath(DatabaseName);
+    // The file is opened again when it is another one now (a new name, or the file replaced on disk).
+    if (!db_.conn_ || !db_.conn_->isOpen() || db_.conn_->path() != path || !db_.conn_->sameFile(path)) {
+        db_ = Database();
+        db_ = DBEngine::OpenDatabase(DatabaseName);
+    }
+    rs_ = db_.OpenRecordset(RecordSource, Recordset::Type::Dynaset);
+}
+
+Recordset& DataControl::recordset() {
+    if (!rs_) fail(91, QStringLiteral("Object variable or With block variable not set"));
+    return *rs_;
+}
+
+} // namespace platform::dao

@@ -1,0 +1,261 @@
+// Column kinds, and values converted between what the program writes, what is stored and what a read gives.
+#include "platform/dao/internal.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace platform::dao {
+
+Kind kindOf(const char* declared) {
+    if (!declared) return Kind::Any;
+    const QByteArray d = QByteArray(declared).toUpper();
+    if (d.contains("YESNO") || d.contains("BOOL") || d == "BIT") return Kind::YesNo;
+    if (d.contains("DATE") || d.contains("TIME")) return Kind::Date;
+    if (d.contains("CURRENCY") || d.contains("MONEY") || d.contains("DECIMAL") || d.contains("NUMERIC"))
+        return Kind::Currency;
+    if (d.contains("INT")) return Kind::Integer;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB") || d.contains("MEMO"))
+        return Kind::Text;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("SINGLE"))
+        return Kind::Real;
+    return Kind::Any;
+}
+
+int maxLengthOf(const char* declared) {
+    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const auto m = size.match(QString::fromUtf8(declared ? declared : ""));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QByteArray quoted(const QString& identifier) {
+    QByteArray q = identifier.toUtf8();
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+// Values as the engine stores them: Null, a whole number, a double or a text.
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QVariant presentInteger(Kind kind, qint64 v) {
+    switch (kind) {
+    case Kind::YesNo:
+        return QVariant(v != 0);
+    case Kind::Real:
+    case Kind::Currency:
+        return QVariant(double(v));
+    default:
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return QVariant(int(v));
+        return QVariant(qlonglong(v));
+    }
+}
+
+QVariant presentReal(Kind kind, double v) {
+    return kind == Kind::YesNo ? QVariant(v != 0) : QVariant(v);
+}
+
+// A stored date: "yyyy-MM-dd" reads as a date, with a time as a date and time; anything else as text.
+QVariant presentText(Kind kind, QString&& text) {
+    if (kind == Kind::Date) {
+        if (text.size() == 10) {
+            const QDate d = QDate::fromString(text, kDateFormat);
+            if (d.isValid()) return d;
+        } else if (text.size() >= 16) {
+            QString iso = text;
+            if (iso[10] == u' ') iso[10] = u'T';
+            const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+            if (dt.isValid()) return dt;
+        }
+    }
+    return QVariant(std::move(text));
+}
+
+QVariant readColumn(sqlite3_stmt* s, int col, Kind kind) {
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return presentInteger(kind, sqlite3_column_int64(s, col));
+    case SQLITE_FLOAT:
+        return presentReal(kind, sqlite3_column_double(s, col));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return presentText(kind, QString::fromUtf8(text, sqlite3_column_bytes(s, col)));
+    }
+    default: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, col));
+        return QByteArray(blob, sqlite3_column_bytes(s, col));
+    }
+    }
+}
+
+// A stored value (as toStored gives it) as a read gives it.
+QVariant presentStored(Kind kind, const QVariant& stored) {
+    switch (stored.typeId()) {
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::LongLong:
+        return presentInteger(kind, stored.toLongLong());
+    case QMetaType::Double:
+        return presentReal(kind, stored.toDouble());
+    case QMetaType::QString:
+        return presentText(kind, stored.toString());
+    default:
+        return stored;
+    }
+}
+
+bool isNumberType(int typeId) {
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWholeType(int typeId) {
+    return isNumberType(typeId) && typeId != QMetaType::Double && typeId != QMetaType::Float;
+}
+
+// A number typed by the user: in the regional form first ("1,234.50" with the regional thousands
+// separator, as the screens format it), then in the plain form.
+std::optional<double> numberFromText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok) v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double numberFrom(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1.0 : 0.0;
+    if (isNumberType(v.typeId())) return v.toDouble();
+    if (v.typeId() == QMetaType::QString) {
+        if (const auto n = numberFromText(v.toString())) return *n;
+    }
+    conversionError();
+}
+
+// A date typed by the user: ISO, or the regional short form (with a two- or four-digit year) or long form.
+// A two-digit year is taken in the window 1930-2029.
+std::optional<QDateTime> dateFromText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    for (const QString& format : {kDateFormat, QStringLiteral("yyyy-MM-ddTHH:mm:ss"), kDateTimeFormat,
+                                  QStringLiteral("yyyy-MM-dd HH:mm")}) {
+        const QDateTime dt = QDateTime::fromString(t, format);
+        if (dt.isValid()) return dt;
+    }
+    std::vector<QLocale> locales = {QLocale()};
+    if (QLocale::system().name() != locales.front().name()) locales.push_back(QLocale::system());
+    for (const QLocale& locale : locales) {
+        const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
+        QString fullYear = shortForm;
+        if (!shortForm.contains(QLatin1String("yyyy")))
+            fullYear.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        for (const QString& format : {fullYear, shortForm, locale.dateFormat(QLocale::LongFormat)}) {
+            QDate d = locale.toDate(t, format);
+            if (!d.isValid()) continue;
+            if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
+                d.year() < 1930)
+                d = d.addYears(100);
+            return QDateTime(d, QTime(0, 0));
+        }
+    }
+    return std::nullopt;
+}
+
+QString storedDate(const QDateTime& dt) {
+    if (!dt.isValid()) conversionError();
+    return dt.time() == QTime(0, 0) ? dt.date().toString(kDateFormat) : dt.toString(kDateTimeFormat);
+}
+
+// A value written to a field, converted to the column's kind. The conversions that cannot be made raise
+// the engine's conversion error, so nothing unconvertible is stored.
+QVariant toStored(const Field& f, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    const int type = v.typeId();
+    switch (f.kind) {
+    case Kind::Text: {
+        const QString s = type == QMetaType::Bool
+                              ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                          : type == QMetaType::QDate ? v.toDate().toString(kDateFormat)
+                                                     : v.toString();
+        if (f.maxLength > 0 && s.size() > f.maxLength) fieldTooSmall();
+        return s;
+    }
+    case Kind::Integer: {
+        if (isWholeType(type)) {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                fieldOverflow();
+            return n;
+        }
+        if (type == QMetaType::QString) {
+            bool ok = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+            if (ok) {
+                if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                    fieldOverflow();
+                return n;
+            }
+        }
+        const double d = std::nearbyint(numberFrom(v)); // half to even, as the engine rounds
+        if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) fieldOverflow();
+        return qlonglong(d);
+    }
+    case Kind::Real:
+        return numberFrom(v);
+    case Kind::Currency: {
+        const double d = numberFrom(v);
+        if (std::fabs(d) > 922337203685477.0) fieldOverflow();
+        return std::round(d * 10000.0) / 10000.0;
+    }
+    case Kind::YesNo: {
+        if (type == QMetaType::QString) {
+            const QString t = v.toString().trimmed().toLower();
+            if (t == u"true" || t == u"yes" || t == u"on") return qlonglong(-1);
+            if (t == u"false" || t == u"no" || t == u"off") return qlonglong(0);
+        }
+        return qlonglong(numberFrom(v) != 0 ? -1 : 0);
+    }
+    case Kind::Date: {
+        if (type == QMetaType::QDate) return storedDate(QDateTime(v.toDate(), QTime(0, 0)));
+        if (type == QMetaType::QDateTime) return storedDate(v.toDateTime());
+        if (type == QMetaType::QString) {
+            if (const auto dt = dateFromText(v.toString())) return storedDate(*dt);
+        }
+        conversionError();
+    }
+    case Kind::Any:
+        break;
+    }
+    if (type == QMetaType::Bool) return qlonglong(v.toBool() ? -1 : 0);
+    if (isWholeType(type)) return v.toLongLong();
+    if (isNumberType(type)) return v.toDouble();
+    if (type == QMetaType::QDate) return v.toDate().toString(kDateFormat);
+    if (type == QMetaType::QDateTime) return storedDate(v.toDateTime());
+    if (type == QMetaType::QByteArray) return v;
+    return v.toString();
+}
+
+} // namespace platform::dao
