@@ -320,7 +320,7 @@ void frmFilmRef::LendToPickedBorrower() {
     setMousePointer(platform::Screen::vbHourglass);
     const QString borrowerName = trimBlanks(Combo1->Text());
     txtBorName->setText(borrowerName);
-    QString filmName = txtFilmName->Text();
+    const QString filmName = txtFilmName->Text();
     const int answer = MsgBox(joinLines({QStringLiteral("Do you want to LEND [") + trimBlanks(filmName) + u']',
                                          QStringLiteral("Click YES to save it or NO to Cancel.")}),
                               vbYesNo + vbQuestion, MessageTitle);
@@ -340,12 +340,11 @@ void frmFilmRef::LendToPickedBorrower() {
     txtBorNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_NUMBER"))));
     txtBorTelNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_TEL"))));
 
-    filmName = txtFilmName->Text();
+    // The film row is the row shown (two films may share a name).
     dao::DataControl& films = data(QStringLiteral("Data1"));
     films.Refresh();
     dao::Recordset& film = films.recordset();
-    film.FindFirst(nameCriterion(QStringLiteral("F_NAME"), filmName));
-    if (film.NoMatch()) ShowUnexpectedError();
+    if (!locateShownRow(film)) ShowUnexpectedError();
     film.Edit();
     film.setField(QStringLiteral("BOR_NUMBER"), txtBorNumber->Text());
     film.setField(QStringLiteral("BOR_NAME"), txtBorName->Text());
@@ -372,8 +371,7 @@ void frmFilmRef::ReturnItClick() {
     dao::DataControl& films = data(QStringLiteral("Data1"));
     films.Refresh();
     dao::Recordset& film = films.recordset();
-    film.FindFirst(nameCriterion(QStringLiteral("F_NAME"), filmName));
-    if (film.NoMatch()) ShowUnexpectedError();
+    if (!locateShownRow(film)) ShowUnexpectedError();
     film.Edit();
     film.setField(QStringLiteral("F_IO"), true);
     film.Update();

@@ -2,10 +2,13 @@
 
 #include "core/screens.h"
 #include "maintenance/frmBor.h"
+#include "maintenance/frmNameList.h"
 
 namespace kobu::maintenance {
 
 void registerScreens() {
+    screens::registerScreen(QStringLiteral("frmFormat"), [] { return new frmFormat; });
+    screens::registerScreen(QStringLiteral("frmType"), [] { return new frmType; });
     screens::registerScreen(QStringLiteral("frmBor"), [] { return new frmBor; });
 }
 

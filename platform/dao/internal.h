@@ -102,6 +102,9 @@ QVariant toStored(const Field& f, const QVariant& v);
 // Equality without regard to case, Unicode-aware; ASCII is compared byte by byte, the rest as Qt folds it.
 bool sameText(const char* a, int na, const char* b, int nb);
 void sameTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
+// The aggregate LOWEST_FREE(x) of the program's SQL.
+void lowestFreeStep(sqlite3_context* ctx, int, sqlite3_value** argv);
+void lowestFreeFinal(sqlite3_context* ctx);
 
 // ---- the program's SQL (sqlwords.cpp) ------------------------------------------------------------
 
@@ -268,6 +271,8 @@ struct Recordset::Impl {
     virtual long count() = 0;
     virtual bool find(const Criterion& c) = 0;
     virtual qint64 rowid() const = 0;
+    // Makes the row of that key current; false when the set does not hold it.
+    virtual bool seek(qint64 rowid) = 0;
     virtual void inserted(qint64 rowid) = 0;
     virtual void updated() = 0;
     virtual void deleted() = 0;

@@ -171,4 +171,26 @@ void Recordset::setField(const QString& name, const QVariant& value) {
     d->buffer[i] = toStored(f, value);
 }
 
+namespace {
+[[noreturn]] void notValidBookmark() { fail(3159, QStringLiteral("Not a valid bookmark.")); }
+} // namespace
+
+QByteArray Recordset::Bookmark() const {
+    d->db();
+    if (d->table.isEmpty()) notValidBookmark();
+    d->requireCurrent();
+    const qint64 r = d->rowid();
+    return QByteArray(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+void Recordset::setBookmark(const QByteArray& bookmark) {
+    d->db();
+    if (d->table.isEmpty() || bookmark.size() != int(sizeof(qint64))) notValidBookmark();
+    qint64 r = 0;
+    std::memcpy(&r, bookmark.constData(), sizeof r);
+    d->cancelEdit();
+    if (!d->seek(r)) notValidBookmark();
+    d->landed();
+}
+
 } // namespace platform::dao

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -290,6 +291,64 @@ class TestForms : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(clicked, (QStringList{"Brazil", "Casablanca", "Brazil"}));
+    }
+
+    // Each entry keeps its item data through the sort, whether added one by one or many at once.
+    void itemDataFollowsItsEntry() {
+        QWidget parent;
+        auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
+        list->setSorted(true);
+        list->AddItem(QStringLiteral("delta"), 4);
+        list->AddItems({QStringLiteral("Bravo"), QStringLiteral("alpha"), QStringLiteral("Bravo"), QString()},
+                       {2, 1, 22, 0});
+        list->AddItem(QStringLiteral("charlie"));
+        QCOMPARE(entriesOf(list), (QStringList{"", "alpha", "Bravo", "Bravo", "charlie", "delta"}));
+        QVariantList data;
+        for (int i = 0; i < list->ListCount(); ++i) data << list->ItemData(i);
+        QCOMPARE(data, (QVariantList{0, 1, 2, 22, QVariant(), 4}));
+        QVERIFY(!list->ItemData(6).isValid());
+        list->Clear();
+        list->AddItem(QStringLiteral("echo"), 5);
+        QCOMPARE(list->ItemData(0), QVariant(5));
+    }
+
+    // A list emptied and refilled shows its first entry, with nothing selected.
+    void refilledListStartsAtTheTop() {
+        auto* form = new Probe("frmFilmRef", log_);
+        form->setDesignSize(9375, 6285);
+        auto* list = sortedList(form->client(), {});
+        QStringList names;
+        for (int i = 0; i < 200; ++i) names << QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'));
+        list->AddItems(names);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        list->selectString(-1, QStringLiteral("Film 150"));
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        list->Clear();
+        list->AddItems(names);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+        QCOMPARE(list->ListIndex(), -1);
+    }
+
+    // Only the left button selects and clicks; the right and middle buttons do nothing.
+    void onlyTheLeftButtonClicks() {
+        auto* form = new Probe("frmFilmRef", log_);
+        form->setDesignSize(9375, 6285);
+        auto* list = sortedList(form->client(), {"Alien", "Brazil", "Casablanca"});
+        QSignalSpy clicks(list, &ListBox::Click);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mouseClick(list->viewport(), button, {}, second);
+            QTest::mouseDClick(list->viewport(), button, {}, second);
+        }
+        QCOMPARE(list->ListIndex(), -1);
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(list->Text(), QStringLiteral("Brazil"));
+        QCOMPARE(clicks.count(), 1);
     }
 
     void selectStringIsFastOnALargeList() {

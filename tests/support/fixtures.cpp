@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/sampledb.h"
 #include "platform/com.h"
+#include "platform/controls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,17 @@ void ProgramFolder::writeSample(const QString& name, int films) {
     kobu::SampleOptions options;
     options.films = films;
     kobu::writeSampleDatabase(file(name), options);
+}
+
+bool clickListEntry(platform::ListBox* list, const QString& text) {
+    int row = -1;
+    for (int i = 0; i < list->ListCount() && row < 0; ++i)
+        if (list->List(i) == text) row = i;
+    if (row < 0) return false;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    return list->Text() == text;
 }
 
 void ProgramFolder::writeEmpty(const QString& name) { kobu::writeEmptyDatabase(file(name)); }

@@ -8,7 +8,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+namespace platform {
+class ListBox;
+}
+
 namespace testing {
+
+// A left click on the list entry of that text, as the user makes it (scrolled into view first); returns
+// whether the entry was there and is now selected.
+bool clickListEntry(platform::ListBox* list, const QString& text);
 
 // A fresh program folder; the application object points at it while the fixture lives.
 class ProgramFolder {
