@@ -13,6 +13,8 @@ namespace {
 const QString kClickOk = QStringLiteral("Click OK Button To Return.");
 const QString kSaveOrCancel = QStringLiteral("Click YES to save it or NO to Cancel.");
 const Font kButtonFont{QStringLiteral("MS Sans Serif"), 9.75, Bold};
+const Font kFrameFont{QStringLiteral("MS Sans Serif"), 8.25, Bold | Italic};
+constexpr ColorValue kFrameCaption = 0x0000FF;
 } // namespace
 
 const QString MaintenanceScreen::AddingNewRecord = QStringLiteral("Adding New Record");
@@ -25,6 +27,24 @@ const QString MaintenanceScreen::EmptyTableText =
 MaintenanceScreen::MaintenanceScreen(const ScreenDesign& design, const RecordListDescription& list,
                                      const MaintenanceDescription& maintenance)
     : RecordScreen(design, list), maintenance_(maintenance) {}
+
+Image* MaintenanceScreen::buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption) {
+    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
+    buildSharedControls({.title = {4920, 0, 4092, 396},
+                         .mode = {4920, 396, 3972, 396},
+                         .recordFrame = {180, 800, 9012, 2300},
+                         .listFrame = {180, 3150, 7312, 2400},
+                         .list = {204, 276, 6936, 2010},
+                         .autoFindFrame = {180, 5600, 7312, 600},
+                         .autoFind = {204, 200, 6940, 288}},
+                        titleCaption, modeCaption);
+    lblSelectRecord->setFont(Font{QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline});
+    for (Frame* frame : {FrameRecordResults, framePNScroll, frameAutoFind}) {
+        frame->setFont(kFrameFont);
+        frame->setForeColor(kFrameCaption);
+    }
+    return Image1;
+}
 
 void MaintenanceScreen::buildButtons(const ButtonTops& tops, double left) {
     auto button = [&](const char* name, const char* caption, double top, const char* tip) {
