@@ -1,4 +1,5 @@
 #include "core/formats.h"
+#include "platform/dates.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -22,22 +23,12 @@ QString fieldText(const QVariant& value) {
     }
 }
 
-namespace {
-QString shortDateFormat() {
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    // A two-digit year cannot be read back without guessing the century.
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-} // namespace
-
 QString shortDate(const QVariant& value) {
     if (value.isNull()) return QString();
     QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
     if (!date.isValid()) date = QDate::fromString(value.toString().left(10), Qt::ISODate);
     if (!date.isValid()) return value.toString();
-    static const QString format = shortDateFormat();
-    return QLocale::system().toString(date, format);
+    return platform::shortDateText(date);
 }
 
 QString todayText() { return shortDate(QDate::currentDate()); }

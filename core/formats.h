@@ -9,7 +9,8 @@ namespace kobu {
 
 // A field as text; Null is the empty text.
 QString fieldText(const QVariant& value);
-// A date in the regional short date form (with a four-digit year); Null is the empty text.
+// A date in the region's numeric short form with a four-digit year (platform::shortDateText; a date
+// typed in a box is read back with platform::parseDateText); Null is the empty text.
 QString shortDate(const QVariant& value);
 // Today's date as the boxes show it.
 QString todayText();

@@ -43,8 +43,8 @@ class RecordScreen : public ScreenForm {
     virtual void ShowCurrentRecord() = 0;
     // No record is being acted on: the record boxes locked.
     virtual void LockRecordFields();
-    void ClearRecordFields();
-    void SetRecordFieldsColour(platform::ColorValue colour);
+    virtual void ClearRecordFields();
+    virtual void SetRecordFieldsColour(platform::ColorValue colour);
     void setMode(const QString& text);
 
     // Builds the controls every record screen has, at the places the screen's design gives.

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "lending/logo.h"
 #include "platform/dao.h"
+#include "platform/dates.h"
 #include "platform/runtime.h"
 
 #include <QDateTime>
@@ -114,7 +115,7 @@ bool frmBor::CheckDate() {
         txtBorDate->SetFocus();
         return false;
     };
-    const std::optional<QDateTime> date = dao::dateFromText(txtBorDate->Text());
+    const std::optional<QDateTime> date = parseDateText(txtBorDate->Text());
     if (!date) return refuse(QStringLiteral("Borrower Date is an invalid date!"));
     if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
         return refuse(QStringLiteral("Borrower Date not yet occured!"));

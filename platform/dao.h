@@ -3,7 +3,11 @@
 //
 // Criteria of FindFirst are parsed, never pasted into SQL: only  FIELD = 'text'  (an apostrophe inside
 // the quotes doubled; a trailing blank after the closing quote allowed) and  FIELD = number  exist.
-// Text compares without regard to case (Unicode-aware). Yes/no is stored as -1 and 0.
+// Text compares without regard to case (Unicode-aware), and an SQL query sorts text by the same rule:
+// each ORDER BY term on a text column gets the engine's collation (registered on the connection, never
+// written into the file), so "ORDER BY V_FORMAT, F_NAME" groups "DVD" and "dvd" together. A term that
+// names a collation of its own keeps it. Yes/no is stored as -1 and 0.
+// Dates written as text are read by platform::parseDateText (platform/dates.h).
 // Every failure throws platform::RuntimeError carrying the engine's error number and text.
 //
 // A table-backed dynaset (a data control, or a table name opened as a dynaset) is the table's rows in
@@ -16,20 +20,13 @@
 // one pass over the rows.
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <optional>
 
 namespace platform::dao {
 
 class Connection; // shared by the recordsets of one database
-
-// A date as a user types it, read the way the engine converts a text written to a date field: ISO
-// (with or without a time of day), or the regional short form (two- or four-digit year) or long form.
-// Empty or unreadable text gives nothing.
-std::optional<QDateTime> dateFromText(const QString& text);
 
 class Recordset {
   public:
@@ -88,6 +85,7 @@ class Recordset {
     explicit Recordset(std::unique_ptr<Impl> impl);
 
   private:
+    friend class DataControl;
     std::unique_ptr<Impl> d;
 };
 
@@ -124,15 +122,24 @@ class DataControl {
     QString RecordSource; // bare table name
     QString Connect = QStringLiteral("Access 2000;");
 
+    DataControl() = default;
+    DataControl(DataControl&&) = default;
+    DataControl& operator=(DataControl&&) = default;
+    DataControl(const DataControl&) = delete; // two controls never share one recordset
+    DataControl& operator=(const DataControl&) = delete;
+
     // Reopens the dynaset on its first row, showing every change saved so far.
     void Refresh();
-    Recordset& recordset(); // error 91 when not refreshed yet
+    // Error 91 when not refreshed yet (or the last Refresh failed). The recordset is one object for the
+    // control's life: a reference held across Refresh stays valid and reads the new dynaset.
+    Recordset& recordset();
     // The open database (the data control's Database property), for a query on the same file.
     Database database(); // error 91 when not refreshed yet
 
   private:
     Database db_;
     std::shared_ptr<Recordset> rs_;
+    bool refreshed_ = false;
 };
 
 } // namespace platform::dao

@@ -90,7 +90,9 @@ bool FileSystemObject::FileExists(const QString& path) const {
 
 void FileSystemObject::CopyFile(const QString& source, const QString& destination, bool overwrite) {
     const QString from = nativePath(source);
-    const QString to = nativePath(destination);
+    // A destination ending in a separator is a folder: the copy keeps the source's name there.
+    const bool intoFolder = destination.endsWith(u'\\') || destination.endsWith(u'/');
+    const QString to = intoFolder ? nativePath(destination + QFileInfo(from).fileName()) : nativePath(destination);
     if (!QFileInfo(from).isFile()) fail(53);
     const QFileInfo target(to);
     if (target.exists()) {

@@ -15,6 +15,7 @@ QString nativePath(const QString& windowsPath);
 class FileSystemObject {
   public:
     bool FileExists(const QString& path) const;
+    // A destination ending in a backslash names a folder; the copy keeps the source's file name in it.
     void CopyFile(const QString& source, const QString& destination, bool overwrite = true);
     void DeleteFile(const QString& path, bool force = false);
     void MoveFile(const QString& source, const QString& destination);

@@ -63,18 +63,24 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
 }
 
 void DataControl::Refresh() {
-    rs_.reset();
+    refreshed_ = false;
     const QString path = nativePath(DatabaseName);
     // The file is opened again when it is another one now (a new name, or the file replaced on disk).
     if (!db_.conn_ || !db_.conn_->isOpen() || db_.conn_->path() != path || !db_.conn_->sameFile(path)) {
         db_ = Database();
         db_ = DBEngine::OpenDatabase(DatabaseName);
     }
-    rs_ = db_.OpenRecordset(RecordSource, Recordset::Type::Dynaset);
+    std::shared_ptr<Recordset> fresh = db_.OpenRecordset(RecordSource, Recordset::Type::Dynaset);
+    // The new set goes into the recordset already handed out; the old set is released here.
+    if (rs_)
+        rs_->d.swap(fresh->d);
+    else
+        rs_ = std::move(fresh);
+    refreshed_ = true;
 }
 
 Recordset& DataControl::recordset() {
-    if (!rs_) fail(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!rs_ || !refreshed_) fail(91, QStringLiteral("Object variable or With block variable not set"));
     return *rs_;
 }
 

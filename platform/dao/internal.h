@@ -35,6 +35,9 @@ constexpr int kKeysPerFetch = 256;
 constexpr int kBusyTimeoutMs = 5000;
 // Registered on each connection (not part of the file): equality of texts without regard to case.
 constexpr char kSameText[] = "kobu_same_text";
+// Registered on each connection (not part of the file): the order of texts by the same rule, applied to
+// the ORDER BY terms of the program's queries that sort text.
+constexpr char kTextOrder[] = "kobu_text";
 
 // ---- the engine's errors (errors.cpp) ------------------------------------------------------------
 
@@ -58,6 +61,7 @@ constexpr char kSameText[] = "kobu_same_text";
 [[noreturn]] void criteriaString();
 [[noreturn]] void criteriaField(const QString& name);
 [[noreturn]] void criteriaMismatch();
+[[noreturn]] void notValidBookmark();
 
 // ---- column kinds and value conversion (values.cpp) ----------------------------------------------
 
@@ -89,9 +93,6 @@ bool isWholeType(int typeId);
 // separator, as the screens format it), then in the plain form.
 std::optional<double> numberFromText(const QString& text);
 double numberFrom(const QVariant& v);
-// A date typed by the user: ISO, or the regional short form (with a two- or four-digit year) or long form.
-// A two-digit year is taken in the window 1930-2029.
-std::optional<QDateTime> dateFromText(const QString& text);
 QString storedDate(const QDateTime& dt);
 // A value written to a field, converted to the column's kind. The conversions that cannot be made raise
 // the engine's conversion error, so nothing unconvertible is stored.
@@ -99,10 +100,18 @@ QVariant toStored(const Field& f, const QVariant& v);
 
 // ---- text comparison (compare.cpp) ---------------------------------------------------------------
 
-// Equality without regard to case, Unicode-aware; ASCII is compared byte by byte, the rest as Qt folds it.
-bool sameText(const char* a, int na, const char* b, int nb);
+// Texts ordered without regard to case, Unicode-aware: ASCII byte by byte, the rest as Qt folds it.
+// 0 exactly when the texts are equal but for case.
+int compareText(const char* a, int na, const char* b, int nb);
+// The collation kTextOrder: compareText on UTF-8 texts.
+int textOrderCollation(void*, int na, const void* a, int nb, const void* b);
+// The SQL function kSameText: 1 when both texts are equal but for case, 0 otherwise (and for Null).
 void sameTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
-// The aggregate LOWEST_FREE(x) of the program's SQL.
+
+// ---- the aggregate LOWEST_FREE (lowestfree.cpp) ----------------------------------------------------
+
+constexpr char kLowestFree[] = "LOWEST_FREE";
+// LOWEST_FREE(x): the smallest whole number >= 1 that no row holds in x; other values are ignored.
 void lowestFreeStep(sqlite3_context* ctx, int, sqlite3_value** argv);
 void lowestFreeFinal(sqlite3_context* ctx);
 
@@ -115,10 +124,20 @@ struct SqlWord {
     int depth; // parentheses around it
 };
 
-std::vector<SqlWord> sqlWords(const QString& sql);
+// The bare words of an SQL text; with `commas`, also the places of the commas outside parentheses.
+std::vector<SqlWord> sqlWords(const QString& sql, std::vector<qsizetype>* commas = nullptr);
 bool isWord(const QString& sql, const SqlWord& w, const char* word);
 // The yes/no literals True and False are the stored -1 and 0.
 QString withYesNoLiterals(const QString& sql, const std::vector<SqlWord>& words);
+// An ORDER BY term of the outer query: its expression is sql.mid(start, end - start).
+struct OrderTerm {
+    qsizetype start;
+    qsizetype end;
+    bool collated; // it names a collation of its own
+};
+// The terms of the outer query's ORDER BY, in order; none without one. `fromAt` and `orderAt` receive
+// where the outer FROM and ORDER start (-1 when there is none).
+std::vector<OrderTerm> orderTerms(const QString& sql, qsizetype* fromAt, qsizetype* orderAt);
 
 // ---- the connection (connection.cpp) -------------------------------------------------------------
 

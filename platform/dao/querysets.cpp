@@ -255,10 +255,64 @@ Statement prepareQuery(Connection& conn, const QString& sql) {
     return s;
 }
 
+namespace {
+
+// The declared kind of a result column of a query that is only compiled, never run: the column of
+// that name when a name is given, else the column of that number (from 0). Nothing when the query does
+// not compile, there is no such column, or it has no declared type.
+std::optional<Kind> declaredKind(Connection& conn, const QString& sql, int number, const QString& name = {}) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<Kind> kind;
+    if (sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &stmt, nullptr) == SQLITE_OK &&
+        stmt) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const bool wanted = name.isEmpty() ? i == number
+                                               : name.compare(QString::fromUtf8(sqlite3_column_name(stmt, i)),
+                                                              Qt::CaseInsensitive) == 0;
+            if (!wanted) continue;
+            if (const char* declared = sqlite3_column_decltype(stmt, i)) kind = kindOf(declared);
+            break;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return kind;
+}
+
+// Whether an ORDER BY term sorts text: its expression asked of the query's own FROM clause, or else
+// (a result column's name or number) of the query's result.
+bool sortsText(Connection& conn, const QString& sql, const QString& expression, qsizetype fromAt,
+               qsizetype orderAt) {
+    const QString from = fromAt < 0 ? QString() : sql.mid(fromAt, orderAt - fromAt);
+    std::optional<Kind> kind = declaredKind(conn, QStringLiteral("SELECT ") + expression + u' ' + from, 0);
+    if (!kind) {
+        bool isNumber = false;
+        const int number = expression.toInt(&isNumber);
+        kind = isNumber ? declaredKind(conn, sql, number - 1) : declaredKind(conn, sql, -1, expression);
+    }
+    return kind == Kind::Text;
+}
+
+// Text sorts as FindFirst compares it: each ORDER BY term on a text column gets the engine's collation.
+QString withTextOrder(Connection& conn, const QString& sql) {
+    qsizetype fromAt = -1;
+    qsizetype orderAt = -1;
+    const std::vector<OrderTerm> terms = orderTerms(sql, &fromAt, &orderAt);
+    QString out = sql;
+    for (auto t = terms.rbegin(); t != terms.rend(); ++t) {
+        if (t->collated || t->end <= t->start) continue;
+        if (sortsText(conn, sql, sql.mid(t->start, t->end - t->start), fromAt, orderAt))
+            out.insert(t->end, QStringLiteral(" COLLATE ") + QLatin1String(kTextOrder));
+    }
+    return out;
+}
+
+} // namespace
+
 std::unique_ptr<Impl> openQuery(const std::shared_ptr<Connection>& conn, const QString& source) {
     const std::vector<SqlWord> original = sqlWords(source);
     if (original.empty() || !isWord(source, original.front(), "SELECT")) invalidOperation();
-    const QString sql = withYesNoLiterals(source, original);
+    const QString sql = withTextOrder(*conn, withYesNoLiterals(source, original));
     const std::vector<SqlWord> words = sqlWords(sql);
 
     Statement query = prepareQuery(*conn, sql);

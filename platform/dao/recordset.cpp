@@ -1,6 +1,8 @@
 // The recordset: moves, finds and writes, whatever kind of set is behind it.
 #include "platform/dao/internal.h"
 
+#include <cstring>
+
 namespace platform::dao {
 
 Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -162,19 +164,6 @@ QVariant Recordset::field(const QString& name) const {
     return d->value(i);
 }
 
-void Recordset::setField(const QString& name, const QVariant& value) {
-    d->db();
-    const int i = d->requireField(name);
-    if (d->mode == Impl::Mode::None) notEditing();
-    const Field& f = d->fields[size_t(i)];
-    if (f.column.isEmpty()) fieldNotUpdatable();
-    d->buffer[i] = toStored(f, value);
-}
-
-namespace {
-[[noreturn]] void notValidBookmark() { fail(3159, QStringLiteral("Not a valid bookmark.")); }
-} // namespace
-
 QByteArray Recordset::Bookmark() const {
     d->db();
     if (d->table.isEmpty()) notValidBookmark();
@@ -191,6 +180,15 @@ void Recordset::setBookmark(const QByteArray& bookmark) {
     d->cancelEdit();
     if (!d->seek(r)) notValidBookmark();
     d->landed();
+}
+
+void Recordset::setField(const QString& name, const QVariant& value) {
+    d->db();
+    const int i = d->requireField(name);
+    if (d->mode == Impl::Mode::None) notEditing();
+    const Field& f = d->fields[size_t(i)];
+    if (f.column.isEmpty()) fieldNotUpdatable();
+    d->buffer[i] = toStored(f, value);
 }
 
 } // namespace platform::dao

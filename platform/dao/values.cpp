@@ -1,5 +1,6 @@
 // Column kinds, and values converted between what the program writes, what is stored and what a read gives.
 #include "platform/dao/internal.h"
+#include "platform/dates.h"
 
 #include <QDate>
 #include <QLocale>
@@ -154,35 +155,6 @@ double numberFrom(const QVariant& v) {
     conversionError();
 }
 
-// A date typed by the user: ISO, or the regional short form (with a two- or four-digit year) or long form.
-// A two-digit year is taken in the window 1930-2029.
-std::optional<QDateTime> dateFromText(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    for (const QString& format : {kDateFormat, QStringLiteral("yyyy-MM-ddTHH:mm:ss"), kDateTimeFormat,
-                                  QStringLiteral("yyyy-MM-dd HH:mm")}) {
-        const QDateTime dt = QDateTime::fromString(t, format);
-        if (dt.isValid()) return dt;
-    }
-    std::vector<QLocale> locales = {QLocale()};
-    if (QLocale::system().name() != locales.front().name()) locales.push_back(QLocale::system());
-    for (const QLocale& locale : locales) {
-        const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
-        QString fullYear = shortForm;
-        if (!shortForm.contains(QLatin1String("yyyy")))
-            fullYear.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        for (const QString& format : {fullYear, shortForm, locale.dateFormat(QLocale::LongFormat)}) {
-            QDate d = locale.toDate(t, format);
-            if (!d.isValid()) continue;
-            if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
-                d.year() < 1930)
-                d = d.addYears(100);
-            return QDateTime(d, QTime(0, 0));
-        }
-    }
-    return std::nullopt;
-}
-
 QString storedDate(const QDateTime& dt) {
     if (!dt.isValid()) conversionError();
     return dt.time() == QTime(0, 0) ? dt.date().toString(kDateFormat) : dt.toString(kDateTimeFormat);
@@ -242,7 +214,8 @@ QVariant toStored(const Field& f, const QVariant& v) {
         if (type == QMetaType::QDate) return storedDate(QDateTime(v.toDate(), QTime(0, 0)));
         if (type == QMetaType::QDateTime) return storedDate(v.toDateTime());
         if (type == QMetaType::QString) {
-            if (const auto dt = dateFromText(v.toString())) return storedDate(*dt);
+            // what the boxes show, the region's forms, or ISO
+            if (const auto dt = parseDateText(v.toString())) return storedDate(*dt);
         }
         conversionError();
     }

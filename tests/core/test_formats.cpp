@@ -51,11 +51,24 @@ class FormatsTest : public QObject {
                  QStringLiteral("BOR_NAME = 'Ann' "));
     }
 
+    void shortDates_data() {
+        QTest::addColumn<QLocale>("region");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C: no numeric short form") << QLocale::c() << "2004-05-17";
+        QTest::newRow("en_US") << QLocale("en_US") << "5/17/2004";
+        QTest::newRow("en_GB") << QLocale("en_GB") << "17/05/2004";
+        QTest::newRow("de_DE") << QLocale("de_DE") << "17.05.2004";
+    }
     void shortDates() {
-        QCOMPARE(kobu::shortDate(QVariant()), QString());
-        const QString shown = kobu::shortDate(QDate(2004, 5, 17));
-        QVERIFY2(shown.contains(QStringLiteral("2004")), qPrintable(shown)); // four-digit year
-        QCOMPARE(kobu::shortDate(QStringLiteral("2004-05-17")), shown);
+        QFETCH(QLocale, region);
+        QFETCH(QString, shown);
+        const QLocale saved;
+        QLocale::setDefault(region);
+        const QStringList got = {
+            kobu::shortDate(QDate(2004, 5, 17)), kobu::shortDate(QStringLiteral("2004-05-17")),
+            kobu::shortDate(QDateTime(QDate(2004, 5, 17), QTime(10, 0))), kobu::shortDate(QVariant())};
+        QLocale::setDefault(saved);
+        QCOMPARE(got, QStringList({shown, shown, shown, QString()}));
     }
 };
 

@@ -58,8 +58,9 @@ class NameListsTest : public QObject {
             .replace(u'\n', u'|');
     }
     void storeNames(const QStringList& names) {
-        for (const QString& n : names)
-            db(QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')").arg(twin.table, twin.field, n));
+        QStringList rows;
+        for (const QString& n : names) rows << QStringLiteral("('%1')").arg(n);
+        db(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(twin.table, twin.field, rows.join(u',')));
     }
 
     // The enabled buttons, in the order Cancel, Edit, Delete, Add, Save Add, Save Edit.
@@ -188,6 +189,18 @@ class NameListsTest : public QObject {
         QCOMPARE(get<Frame>(QStringLiteral("framePNScroll"))->Caption(), listCaption);
         QCOMPARE(stored(), QString());
         QVERIFY(!ZantivGlobals::EntryPending);
+
+        // Save Add answered No on the empty table: nothing written, the list stays disabled.
+        button("cmdAdd")->click();
+        QTest::keyClicks(nameBox(), QStringLiteral("x"));
+        boxes->answer(vbNo);
+        button("cmdSaveAdd")->click();
+        QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
+        QCOMPARE(enabled(), QStringLiteral("Add"));
+        QVERIFY(!list()->isEnabled());
+        QCOMPARE(nameBox()->Text(), QString());
+        QCOMPARE(stored(), QString());
+        boxes->clear();
 
         // The first Save Add enables the list.
         addName(QStringLiteral("laser"));
@@ -513,6 +526,29 @@ class NameListsTest : public QObject {
         boxes->answer(vbYes);
         button("cmdSaveEdit")->click();
         QCOMPARE(stored(), QStringLiteral("DVD|VHS"));
+    }
+
+    // A row that must exist and is gone (changed behind the screen's back) ends the program.
+    void rowGoneEndsTheProgram_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("Save Edit") << "edit";
+        QTest::newRow("Delete") << "delete";
+    }
+    void rowGoneEndsTheProgram() {
+        QFETCH(QString, operation);
+        twin = kFormat;
+        storeNames({QStringLiteral("DVD"), QStringLiteral("VHS")});
+        open(kFormat);
+        clickEntry(QStringLiteral("DVD"));
+        if (operation == QLatin1String("edit")) {
+            button("cmdEdit")->click();
+            nameBox()->setText(QStringLiteral("Laser"));
+        }
+        db(QStringLiteral("DELETE FROM VFORMAT WHERE V_FORMAT = 'DVD'"));
+        boxes->answer(vbYes);
+        QVERIFY(end->runs([&] { button(operation == QLatin1String("edit") ? "cmdSaveEdit" : "cmdDelete")->click(); }));
+        QCOMPARE(boxes->last().text, QStringLiteral("Oops! That was not supposed to happen!\r\nThere is a problem here, please report it."));
+        QCOMPARE(stored(), QStringLiteral("VHS"));
     }
 
     void maintenanceMenuOpensTheScreens_data() {

@@ -395,13 +395,34 @@ class TestDao : public QObject {
                  QStringList({"école du soir", "O'Brien", "alpha", "False Dawn", "Newcomer"}));
     }
 
+    void heldRecordsetSurvivesRefresh() {
+        DataControl data = control();
+        QCOMPARE(errorOf([&] { data.recordset(); }), 91);
+        data.Refresh();
+        Recordset& held = data.recordset();
+        held.MoveLast();
+        Raw(db_).exec(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME) VALUES (9, 'Newcomer')"));
+        data.Refresh(); // the set the reference was taken on is gone now
+        QCOMPARE(&data.recordset(), &held);
+        QCOMPARE(held.field("F_NAME").toString(), QStringLiteral("Alpha")); // on the first row again
+        QCOMPARE(walkNames(held).size(), 6);
+        held.FindFirst(QStringLiteral("F_NAME = 'newcomer'"));
+        QVERIFY(!held.NoMatch());
+        QCOMPARE(held.field("REF_NUMBER").toInt(), 9);
+
+        data.RecordSource = QStringLiteral("NO_SUCH_TABLE");
+        QCOMPARE(errorOf([&] { data.Refresh(); }), 3078);
+        QCOMPARE(errorOf([&] { data.recordset(); }), 91);
+        QCOMPARE(held.field("REF_NUMBER").toInt(), 9); // still the last set, never freed memory
+    }
+
     void walkReadsEveryRowInBlocks_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("order");
         QTest::newRow("table") << "FILMREF"
                                << "rowid";
-        QTest::newRow("query") << "SELECT REF_NUMBER, F_NAME FROM FILMREF ORDER BY F_NAME DESC"
-                               << "F_NAME DESC";
+        QTest::newRow("query") << "SELECT REF_NUMBER, F_NAME FROM FILMREF ORDER BY F_NAME DESC, REF_NUMBER"
+                               << "F_NAME COLLATE NOCASE DESC, REF_NUMBER";
     }
     void walkReadsEveryRowInBlocks() {
         QFETCH(QString, source);
@@ -426,6 +447,39 @@ class TestDao : public QObject {
             expected << (row++ % 1000 > 500 ? r : r.section(u'|', 0, 0));
         QCOMPARE(seen, expected);
         QCOMPARE(rs.RecordCount(), 6006L);
+    }
+
+    void textSortsWithoutRegardToCase_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        const QStringList byName = {"Apple", "banana", "cherry", "Zebra"};
+        QTest::newRow("the report's form") << "SELECT * FROM FilmRef ORDER By F_NAME" << byName;
+        QTest::newRow("equal but for case, grouped") << "SELECT * FROM FilmRef ORDER By BOR_NAME, F_NAME"
+                                                     << QStringList({"banana", "cherry", "Zebra", "Apple"});
+        QTest::newRow("descending") << "SELECT F_NAME FROM FILMREF ORDER BY F_NAME DESC"
+                                    << QStringList({"Zebra", "cherry", "banana", "Apple"});
+        QTest::newRow("qualified, then LIMIT")
+            << "SELECT * FROM FILMREF f ORDER BY f.F_NAME ASC LIMIT 3" << byName.mid(0, 3);
+        QTest::newRow("by result column number") << "SELECT F_NAME FROM FILMREF ORDER BY 1" << byName;
+        QTest::newRow("by alias") << "SELECT F_NAME, F_NAME AS n FROM FILMREF ORDER BY n" << byName;
+        QTest::newRow("read-only set") << "SELECT DISTINCT F_NAME FROM FILMREF ORDER BY F_NAME" << byName;
+        QTest::newRow("numbers as before") << "SELECT * FROM FILMREF ORDER BY REF_NUMBER DESC"
+                                           << QStringList({"cherry", "Apple", "banana", "Zebra"});
+        QTest::newRow("a collation of the query's own")
+            << "SELECT * FROM FILMREF ORDER BY F_NAME COLLATE BINARY"
+            << QStringList({"Apple", "Zebra", "banana", "cherry"});
+    }
+    void textSortsWithoutRegardToCase() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        Raw(db_).exec(QStringLiteral(
+            "DELETE FROM FILMREF; INSERT INTO FILMREF (REF_NUMBER, F_NAME, BOR_NAME) VALUES "
+            "(1, 'Zebra', 'DVD'), (2, 'banana', 'dvd'), (3, 'Apple', 'VHS'), (4, 'cherry', 'DVD')"));
+        Database db = DBEngine::OpenDatabase(db_);
+        QCOMPARE(walkNames(*db.OpenRecordset(sql)), names);
+        // Nothing of the engine's own is in the file: plain SQLite still reads it.
+        QCOMPARE(Raw(db_).value(QStringLiteral("SELECT count(*) FROM FILMREF ORDER BY F_NAME")),
+                 QStringLiteral("4"));
     }
 
     void readsGiveTheColumnsKinds() {

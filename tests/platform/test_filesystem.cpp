@@ -110,6 +110,10 @@ class FileSystemTest : public QObject {
         QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("b")), false); }), 58);
         makeReadOnly(p(QStringLiteral("b")));
         QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("b")), true); }), 70);
+        // A destination ending in a backslash is the folder the copy goes into, under the source's name.
+        QDir().mkdir(p(QStringLiteral("sub")));
+        QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("sub")) + u'\\', true); }), 0);
+        QCOMPARE(readFile(p(QStringLiteral("sub/a"))), QByteArray("first"));
     }
 
     void deleteFile() {

@@ -1,0 +1,35 @@
+// Dates as the program shows them and reads them back: one formatter and one parser, shared by the
+// database engine (a text written to a date field) and the screens (the boxes and their date checks).
+//
+// The locale argument defaults to QLocale(), the region the program runs in.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// The region's numeric short date form with a four-digit year, as a QDate format: "dd/MM/yyyy" in
+// en_GB, "M/d/yyyy" in en_US, "dd.MM.yyyy" in de_DE. A region whose short form is not numeric (the
+// C/POSIX locale gives "d MMM yyyy") has "yyyy-MM-dd".
+QString shortDateFormat(const QLocale& locale = QLocale());
+
+// A date in shortDateFormat(locale): "31/08/2002", "8/31/2002", "31.08.2002", "2002-08-31" (C).
+// An invalid date gives the empty text.
+QString shortDateText(const QDate& date, const QLocale& locale = QLocale());
+
+// Reads a date typed in a box or shown by one. Accepted, after trimming white space:
+//  - the form shortDateText gives (day and month with or without a leading zero);
+//  - the region's own short form, with a two-digit year taken in the window 1930-2029;
+//  - the region's long form;
+//  - ISO "yyyy-MM-dd", also followed by a time "HH:mm" or "HH:mm:ss" (after a blank or a 'T').
+// Strict: only real dates pass ("31/02/2002", "2002-02-30", "abc" and "" give nullopt).
+// The result is local time; without a time in the text it is midnight at the start of the day, so a
+// check "not later than today" compares it with QDateTime(QDate::currentDate(), QTime(0, 0)).
+std::optional<QDateTime> parseDateText(const QString& text, const QLocale& locale = QLocale());
+
+} // namespace platform

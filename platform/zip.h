@@ -1,0 +1,160 @@
+// The zip components of the backup screen: a zip component that writes an archive of one file onto
+// removable media, an unzip component that checks such an archive and extracts one member from it, and
+// a status bar that shows a percentage and a text. The components are set by dispatch id and run an
+// operation when their operation code is set; while it runs they raise, synchronously on the caller's
+// thread, events 9 and 10 (progress) and 11 (messages).
+//
+// The archive is a standard zip archive. When the medium in the drive has too little room, it spans
+// several media in the standard split format: the first segment starts with the spanning signature
+// 0x08074b50, each medium holds one segment under the archive's name, and the central directory and the
+// end record carry the disk numbers, so Info-ZIP `zip -s 0` joins the segments once they are renamed
+// .z01, .z02, ... and .zip. A medium is a folder; its capacity is the free space of that folder, or less
+// when setMediumCapacity says so.
+//
+// Ids the components understand (others are accepted and kept):
+//   zip    1 archive path, 2 the file to add (stored under its name, without a folder), 23 spanning
+//          allowed, 40 operation code (4: write the archive).
+//   unzip  1 archive path, 2 member to extract, 4 destination folder, 24 status (0 when the last
+//          operation succeeded), 34 operation code (1: check the archive, 8: extract the member).
+//   status 1 percentage, 2 text, 3 colour &H00BBGGRR, -515 the window (StatusBar::hWnd).
+//
+// Event 9 reports the step at work (its text and percentage), event 10 the whole operation.
+// Messages (event 11) - id, flags, text; a failure stops the operation with a non-zero status:
+//   zip    0 the medium in the drive has no room: insert another (OK/Cancel, 49)
+//          1 the medium is full: insert the next one (OK/Cancel, 49)
+//          2 no medium in the drive (16)             3 the file to add cannot be read (16)
+//          4 the medium cannot be written (16)       6 cancelled by the user (16)
+//   unzip  1 insert the last or the next medium of the set (OK/Cancel, 49)
+//          2 no medium in the drive (16)             3 no archive on the medium (16)
+//          4 the archive is damaged (16)             5 the member is too large to extract (16)
+//          6 cancelled by the user (16)              7 the destination cannot be written (16)
+//          8 the member exists in the destination: overwrite? (answers 6 Yes, 7 No, 5 Yes to all,
+//            2 Cancel; any other answer is No)
+//         10 the archive names a member outside its folder (16)
+//         11 the member is not in the archive (16)
+// A handler that leaves the response at -1 lets the component show the message itself (a message box
+// with the event's text, flags and title); the answer of that box is the response.
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <cstdint>
+
+namespace platform::zip {
+
+// What the zip and unzip components share: the settings by id, the medium and the events.
+class Component : public QObject {
+    Q_OBJECT
+  public:
+    explicit Component(QObject* parent, const QString& name, const QString& title);
+
+    void set(int id, const QVariant& value);
+    QVariant get(int id) const { return settings_.value(id); }
+
+    // The room a medium offers: its folder's free space, at most `bytes` when that is above 0 (a test's
+    // 1.44 MB floppy).
+    void setMediumCapacity(std::int64_t bytes) { capacity_ = bytes; }
+    std::int64_t mediumCapacity() const { return capacity_; }
+    // The medium (1-based) the last "insert medium" message asked for.
+    int requestedMedium() const { return requested_; }
+
+    // The largest member the unzip component extracts.
+    static constexpr std::int64_t kMaxMemberSize = std::int64_t(1) << 31;
+
+  signals:
+    void Event9(QString& text, std::int32_t& percent, std::int32_t& reserved);
+    void Event10(QString& text, std::int32_t& percent, std::int32_t& reserved);
+    void Event11(std::int32_t& id, std::int32_t& flags, std::int32_t& reserved1, std::int32_t& reserved2,
+                 QString& text, QString& title, std::int32_t& response);
+
+  protected:
+    // Runs the operation that setting `id` to `value` starts; none by default.
+    virtual void operation(int id, const QVariant& value) {
+        (void)id;
+        (void)value;
+    }
+
+    // Raises message 11 and returns the response (the component's own box when the handler left -1).
+    int message(int id, int flags, const QString& text);
+    // Raises a failure message and sets the status.
+    void fail(int id, const QString& text);
+    // Asks for medium `number`; false when the user cancels (the cancel message is raised then).
+    bool askMedium(int id, int number, const QString& text);
+    // Progress of the step (event 9) and of the whole operation (event 10); raised when they change.
+    void step(const QString& text, std::int64_t done, std::int64_t total);
+    void overall(const QString& text, std::int64_t done, std::int64_t total);
+    // Room the medium folder offers for a file replacing `existing` (its size counts as free).
+    std::int64_t room(const QString& folder, const QString& existing) const;
+
+    int status_ = 0;
+    int requested_ = 0;
+
+  private:
+    void progress(int event, const QString& text, std::int64_t done, std::int64_t total);
+
+    QMap<int, QVariant> settings_;
+    QString title_;
+    std::int64_t capacity_ = 0;
+    QString lastText_[2];
+    int lastPercent_[2] = {-1, -1};
+};
+
+class ZipControl : public Component {
+    Q_OBJECT
+  public:
+    explicit ZipControl(QObject* parent, const QString& name = QStringLiteral("DZIP1"));
+
+  protected:
+    void operation(int id, const QVariant& value) override;
+
+  private:
+    void writeArchive();
+};
+
+class UnzipControl : public Component {
+    Q_OBJECT
+  public:
+    explicit UnzipControl(QObject* parent, const QString& name = QStringLiteral("DUNZIP1"));
+    ~UnzipControl() override;
+
+    struct Entry;
+    struct SetInfo;
+
+  protected:
+    void operation(int id, const QVariant& value) override;
+
+  private:
+    void checkArchive();
+    void extractMember();
+
+    std::unique_ptr<SetInfo> set_;
+};
+
+// A status bar: a sunken bar filled in its colour up to the percentage, its text in the middle.
+class StatusBar : public QWidget {
+    Q_OBJECT
+  public:
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    void set(int id, const QVariant& value);
+    QVariant get(int id) const;
+    // Dispatch id -515: the window, for an immediate repaint.
+    QWidget* hWnd() { return this; }
+
+    std::int32_t percent() const { return percent_; }
+    QString text() const { return text_; }
+    std::uint32_t colour() const { return colour_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::int32_t percent_ = 0;
+    QString text_;
+    std::uint32_t colour_ = 0xFF0000;
+};
+
+} // namespace platform::zip

@@ -1,0 +1,403 @@
+#include "services/frmBackup.h"
+
+#include "core/globals.h"
+#include "lending/logo.h"
+#include "platform/controls.h"
+#include "platform/runtime.h"
+#include "platform/zip.h"
+#include "services/frmOverwrite.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+using namespace platform;
+using namespace platform::zip;
+using namespace ZantivGlobals;
+
+namespace kobu::services {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zantiv Video Library - Backup Services");
+const QString kBackupTitle = QStringLiteral("Zantiv Video Library - Backup Services");
+const QString kRestoreTitle = QStringLiteral("Zantiv Video Library - Restore Services");
+const QString kIdleCaption = QStringLiteral("Backup and Restore Progress Indicator");
+const QString kStagedCopy = QStringLiteral("c:\\$dirzip$\\kobu.mdb");
+constexpr std::int32_t kBackupColour = 0xFF0000;
+constexpr std::int32_t kRestoreColour = 0xC000;
+
+ScreenDesign backupDesign() {
+    ScreenDesign design{QStringLiteral("frmBackup"), kCaption, 9375, 6285, MenuBar::Backup, {}};
+    design.readsGeometryRow = false;
+    design.hourglassAtLoad = false;
+    return design;
+}
+
+const QStringList kAdvice = {
+    QStringLiteral("Backup And Restore Services"),
+    QString(),
+    QStringLiteral("Always format your Floppies before using the Backup Service."),
+    QStringLiteral("The Higher Quality the Floppy disk, the more reliable the floppy disk is."),
+    QStringLiteral("Please take Note: "),
+    QStringLiteral("Floppies are not a reliable source to make a backup, so please make"),
+    QStringLiteral("more than one floppy-based backup."),
+    QString(),
+    QStringLiteral("During the Backup or the Restore, the program may ask you to insert a disk"),
+    QStringLiteral("more than once or it may repeat a question already asked. There is no way to "),
+    QStringLiteral("work around this problem yet and I am still looking for the solution."),
+    QString(),
+    QStringLiteral("To backup your database, simply click the Backup button"),
+    QStringLiteral("and follow the prompts. Have your Formatted Floppy Disks ready."),
+    QString(),
+    QStringLiteral("To restore your previously made backup, simply click the Restore"),
+    QStringLiteral("button and follow the prompts. "),
+};
+
+// One assignment of a reset: the id and the value it gets.
+struct Assignment {
+    int id;
+    QVariant value;
+};
+const QVariant No(false);
+const QVariant Yes(true);
+const QVariant Empty(QString{});
+QVariant i16(std::int16_t v) { return QVariant::fromValue(v); }
+QVariant i32(std::int32_t v) { return QVariant::fromValue(v); }
+
+void assign(Component& control, const QList<Assignment>& assignments) {
+    for (const Assignment& a : assignments) control.set(a.id, a.value);
+}
+
+const Font kButtonFont{QStringLiteral("MS Sans Serif"), 9.75, Bold};
+
+} // namespace
+
+const QString frmBackup::kWorkFolder = QStringLiteral("c:\\$dirzip$");
+
+QString frmBackup::BackupFailureText() {
+    return joinLines({QStringLiteral("The Backup System Failed To Read The Floppy Drive."), QString(),
+                      QStringLiteral("Possible Causes."), QStringLiteral("No Floppy In The Drive or Is Not Formatted"),
+                      QStringLiteral("Floppy Is Damaged or Floppy Drive Is Faulty"), QString(),
+                      QStringLiteral("After fixing the problem, please restart the Backup again."),
+                      QStringLiteral("Press the Ok Button to return.")});
+}
+
+QString frmBackup::RestoreFailureText() {
+    return joinLines({QStringLiteral("The Restore System Failed To Read The Floppy Drive."), QString(),
+                      QStringLiteral("Possible Causes."), QStringLiteral("No Floppy In The Drive or Is Damaged"),
+                      QStringLiteral("Floppy Drive Not Responding"), QString(),
+                      QStringLiteral("After fixing the problem, please restart the Restore again."),
+                      QStringLiteral("Press the Ok Button to return.")});
+}
+
+frmBackup::frmBackup() : ScreenForm(backupDesign()) {
+    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
+    Image1->setPicture(logoBanner(Image1->size()));
+    Image1->setScaledContents(true);
+    auto* Label2 = add<Label>(client(), QStringLiteral("Label2"),
+                              {.caption = QStringLiteral("Backup and Restore Services"),
+                               .at = {1020, 1080, 7335, 450},
+                               .font = {QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline},
+                               .fore = 0xFF0000,
+                               .align = Align::Center});
+    auto* Text1 = add<MultiLineTextBox>(client(), QStringLiteral("Text1"),
+                                        {.caption = kAdvice.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                                         .at = {660, 1920, 8055, 1935},
+                                         .back = 0xC0FFFF});
+    Label2->setBuddy(Text1);
+    Label1 = add<Label>(client(), QStringLiteral("Label1"),
+                        {.caption = kIdleCaption,
+                         .at = {240, 4320, 8895, 375},
+                         .font = {QStringLiteral("MS Sans Serif"), 12, Bold},
+                         .align = Align::Center});
+    auto bar = [this](const char* name, double top) {
+        auto* b = new StatusBar(client());
+        b->setObjectName(QString::fromLatin1(name));
+        detail::placeInTwips(b, 240, top, 8895, 405);
+        b->setFont(toQFont({QStringLiteral("MS Sans Serif"), 12, Bold}));
+        return b;
+    };
+    DynaStat1 = bar("DynaStat1", 4695);
+    DynaStat2 = bar("DynaStat2", 5100);
+    Label1->setBuddy(DynaStat1);
+
+    auto button = [this](const char* name, const char* caption, double left, const char* tip) {
+        return add<CommandButton>(client(), QString::fromLatin1(name),
+                                  {.caption = QString::fromLatin1(caption), .at = {left, 5640, 1700, 421},
+                                   .font = kButtonFont, .tip = QString::fromLatin1(tip)});
+    };
+    auto* Command1 = button("Command1", "Backup", 2142, "Makes a backup of the current database.");
+    auto* Command2 = button("Command2", "Restore", 3837, "Restores a previous backup and overwrites the current Database.");
+    auto* cmdMenu = button("cmdMenu", "Menu", 5532, "Brings out the menu when clicked.");
+    setTabOrder(cmdMenu, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Text1);
+    connect(Command1, &CommandButton::Click, this, [this] { Command1_Click(); });
+    connect(Command2, &CommandButton::Click, this, [this] { Command2_Click(); });
+    connect(cmdMenu, &CommandButton::Click, this, [this] { PopupMenuButton(); });
+
+    DZIP1 = new ZipControl(this);
+    DUNZIP1 = new UnzipControl(this);
+    for (Component* control : {static_cast<Component*>(DZIP1), static_cast<Component*>(DUNZIP1)}) {
+        connect(control, &Component::Event9, this,
+                [this](QString& text, std::int32_t& percent, std::int32_t&) { ProgressEvent(DynaStat1, text, percent, false); });
+        connect(control, &Component::Event10, this,
+                [this](QString& text, std::int32_t& percent, std::int32_t&) { ProgressEvent(DynaStat2, text, percent, true); });
+    }
+    connect(DZIP1, &Component::Event11, this,
+            [this](std::int32_t& id, std::int32_t& flags, std::int32_t&, std::int32_t&, QString& text, QString& title,
+                   std::int32_t& response) { DZIP1_Message(id, flags, text, title, response); });
+    connect(DUNZIP1, &Component::Event11, this,
+            [this](std::int32_t& id, std::int32_t& flags, std::int32_t&, std::int32_t&, QString& text, QString& title,
+                   std::int32_t& response) { DUNZIP1_Message(id, flags, text, title, response); });
+}
+
+frmBackup::~frmBackup() = default;
+
+// ---- the work folder ------------------------------------------------------------------------------
+
+FileSystemObject& frmBackup::fileSystem() {
+    if (!FileSys) FileSys = std::make_unique<FileSystemObject>();
+    return *FileSys;
+}
+
+void frmBackup::RemoveWorkFolder() {
+    if (fileSystem().FolderExists(kWorkFolder)) fileSystem().DeleteFolder(kWorkFolder, false);
+}
+
+void frmBackup::RecreateWorkFolder() {
+    RemoveWorkFolder();
+    fileSystem().CreateFolder(kWorkFolder);
+}
+
+void frmBackup::StageDatabaseCopy() {
+    if (!fileSystem().FolderExists(kWorkFolder)) fileSystem().CreateFolder(kWorkFolder);
+    fileSystem().CopyFile(App::Path() + QStringLiteral("\\kobu.mdb"), kStagedCopy, true);
+}
+
+// The load stages a fresh copy of the working database before the window takes its geometry.
+void frmBackup::PrepareData() {
+    RemoveWorkFolder();
+    RecreateWorkFolder();
+    StageDatabaseCopy();
+}
+
+void frmBackup::InitialiseScreen() { findChild<CommandButton*>(QStringLiteral("cmdMenu"))->SetFocus(); }
+
+void frmBackup::UnloadScreen() { RemoveWorkFolder(); }
+
+void frmBackup::ExitProgram() {
+    RemoveWorkFolder();
+    End();
+}
+
+// ---- the components -------------------------------------------------------------------------------
+
+void frmBackup::ClearProgress1() {
+    DynaStat1->set(1, i32(0));
+    DynaStat1->set(2, Empty);
+}
+
+void frmBackup::ClearProgress2() {
+    DynaStat2->set(1, i32(0));
+    DynaStat2->set(2, Empty);
+}
+
+void frmBackup::ResetZipControl() {
+    assign(*DZIP1, {{40, i16(0)}, {19, No},   {21, No},    {3, No},     {20, Empty}, {8, i16(5)},  {18, No},
+                    {22, Empty},  {15, No},   {33, No},    {30, No},    {6, No},     {35, Empty},  {34, No},
+                    {27, Empty},  {26, No},   {12, No},    {13, No},    {16, No},    {25, Empty},  {24, No},
+                    {29, No},     {14, No},   {2, Empty},  {4, No},     {36, No},    {5, No},      {37, i32(0)},
+                    {28, No},     {17, No},   {23, No},    {10, No},    {9, No},     {7, No},      {31, Empty},
+                    {11, Empty},  {1, Empty}, {38, i32(0)}, {32, No},   {42, Empty}, {44, Empty},  {41, i32(0)}});
+}
+
+void frmBackup::ResetUnzipControl() {
+    assign(*DUNZIP1, {{34, i16(0)}, {5, No},     {19, No},     {21, Empty},  {20, No},     {4, Empty},   {18, No},
+                      {24, i16(0)}, {2, Empty},  {8, No},      {6, No},      {22, No},     {7, No},      {15, Yes},
+                      {13, Yes},    {10, No},    {11, No},     {14, Yes},    {16, i32(0)}, {17, Empty},  {12, No},
+                      {3, i32(-1)}, {23, i32(0)}, {9, No},     {33, i32(0)}, {28, i16(0)}, {29, i16(0)}, {30, i32(0)},
+                      {27, i32(0)}, {31, Empty}, {32, Empty},  {25, i32(0)}, {26, i32(0)}, {1, Empty},   {35, No},
+                      {37, Empty},  {43, i32(0)}, {42, i32(0)}, {38, i32(0)}, {39, i32(0)}});
+}
+
+std::int16_t frmBackup::BackupToFloppy(const QString& archive, const QString& item) {
+    assign(*DZIP1, {{1, archive}, {2, item}, {23, Yes}, {36, Yes}, {37, i32(34560)}, {17, Yes}, {4, Yes}, {5, Yes},
+                    {3, Yes}});
+    ClearProgress1();
+    ClearProgress2();
+    DZIP1->set(40, i16(4));
+    ClearProgress1();
+    ClearProgress2();
+    return 0;
+}
+
+std::int16_t frmBackup::RestoreFromFloppy(const QString& archive, const QString& folder, const QString& member) {
+    ResetUnzipControl();
+    assign(*DUNZIP1, {{1, archive}, {22, Yes}, {34, i16(1)}});
+    if (std::int16_t(DUNZIP1->get(24).toInt()) == 0) {
+        assign(*DUNZIP1, {{1, archive}, {4, folder}, {2, member}, {6, Yes}, {7, Yes}});
+        ClearProgress1();
+        ClearProgress2();
+        DUNZIP1->set(34, i16(8));
+        ClearProgress1();
+        ClearProgress2();
+    }
+    return std::int16_t(DUNZIP1->get(24).toInt());
+}
+
+// ---- the buttons ----------------------------------------------------------------------------------
+
+void frmBackup::Command1_Click() {
+    DynaStat1->set(3, i32(kBackupColour));
+    DynaStat2->set(3, i32(kBackupColour));
+    Label1->setCaption(QStringLiteral("Backup Progress"));
+    ResetZipControl();
+    BackupToFloppy(QStringLiteral("A:\\kobudb.qdz"), kStagedCopy);
+    if (ZipFailed)
+        ZipFailed = false;
+    else
+        MsgBox(joinLines({QStringLiteral("The Backup is Done!"), QStringLiteral("Place the floppies in a safe place!"),
+                          QStringLiteral("Click the OK button to return!")}),
+               vbInformation, MessageTitle);
+    Label1->setCaption(kIdleCaption);
+}
+
+void frmBackup::Command2_Click() {
+    RemoveWorkFolder();
+    RecreateWorkFolder();
+    DynaStat1->set(3, i32(kRestoreColour));
+    DynaStat2->set(3, i32(kRestoreColour));
+    Label1->setCaption(QStringLiteral("Restore Progress"));
+    ResetUnzipControl();
+    const std::int16_t status = RestoreFromFloppy(QStringLiteral("a:\\kobudb.qdz"), kWorkFolder, QStringLiteral("kobu.mdb"));
+    const QString restored = nativePath(kStagedCopy);
+    if (ZipFailed) {
+        ZipFailed = false;
+    } else if (status != 0 || !QFile::exists(restored)) {
+        // The component stopped without a message: nothing was extracted, so there is nothing to restore.
+        MsgBox(RestoreFailureText(), vbCritical, kRestoreTitle);
+    } else if (!IsProgramDatabase(restored)) {
+        MsgBox(joinLines({QStringLiteral("The backup on the floppy is not a Zantiv Video Library database."), QString(),
+                          QStringLiteral("Your existing database has not been changed."),
+                          QStringLiteral("Press the Ok Button to return.")}),
+               vbCritical, kRestoreTitle);
+    } else {
+        MsgBox(joinLines({QStringLiteral("The Restore is Done!"), QStringLiteral("Place the floppies in a safe place!"),
+                          QStringLiteral("Click the OK button to return!")}),
+               vbInformation, MessageTitle);
+        const int answer = MsgBox(
+            joinLines({QString(), QStringLiteral("WARNING!"),
+                       QStringLiteral("The Restore Services is about to OVERWRITE your existing "),
+                       QStringLiteral("database with the one from your backup"), QString(),
+                       QStringLiteral("If you click YES the existing database can NOT be recovered."),
+                       QStringLiteral("Your existing database will be replaced by the backup database."), QString(),
+                       QStringLiteral("If you click No the operation will be cancelled.")}),
+            vbYesNo | vbQuestion | vbDefaultButton2, MessageTitle);
+        // The copy is written beside the working database and renamed over it.
+        if (answer == vbYes) fileSystem().CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+    }
+    RemoveWorkFolder();
+    RecreateWorkFolder();
+    StageDatabaseCopy();
+    Label1->setCaption(kIdleCaption);
+}
+
+// ---- the events -----------------------------------------------------------------------------------
+
+void frmBackup::ProgressEvent(StatusBar* bar, const QString& text, std::int32_t percent, bool repaintNow) {
+    if (bar->get(1).toInt() != percent) {
+        bar->set(1, i32(percent));
+        bar->set(2, text);
+    } else if (bar->get(2).toString() != text) {
+        bar->set(2, text);
+    }
+    if (repaintNow) DyZip::UpdateWindow(DynaStat2->hWnd());
+}
+
+void frmBackup::DZIP1_Message(std::int32_t& id, std::int32_t& flags, QString& text, QString& title,
+                              std::int32_t& response) {
+    response = -1;
+    auto shown = [&] {
+        title = kBackupTitle;
+        response = MsgBox(text, flags, title);
+    };
+    switch (id) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11:
+        text = BackupFailureText();
+        shown();
+        ZipFailed = true;
+        break;
+    case 8: case 9: case 12:
+        text = BackupFailureText();
+        shown();
+        break;
+    default: // 0, 1, 13 and any other id
+        title = kBackupTitle;
+        break;
+    }
+}
+
+void frmBackup::DUNZIP1_Message(std::int32_t& id, std::int32_t& flags, QString& text, QString& title,
+                                std::int32_t& response) {
+    response = -1;
+    auto shown = [&] {
+        title = kRestoreTitle;
+        response = MsgBox(text, flags, title);
+    };
+    switch (id) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11:
+        text = RestoreFailureText();
+        shown();
+        ZipFailed = true;
+        break;
+    case 8:
+        AskOverwrite(text, response);
+        break;
+    case 9: case 12:
+        shown();
+        ZipFailed = true;
+        break;
+    case 13:
+        break;
+    default: // 0, 1 and any other id
+        title = kRestoreTitle;
+        break;
+    }
+}
+
+void frmBackup::AskOverwrite(QString& text, std::int32_t& response) {
+    if (DyZip::OverwriteAnswer == 5) {
+        response = 5;
+        return;
+    }
+    auto* question = new frmOverwrite;
+    question->OverwriteBody->setCaption(text);
+    question->ShowModal();
+    response = DyZip::OverwriteAnswer;
+}
+
+// ---- checking a restored file ---------------------------------------------------------------------
+
+bool IsProgramDatabase(const QString& path) {
+    // Opened read-only and immutable: the check writes nothing, not even a journal.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?mode=ro&immutable=1";
+    sqlite3* db = nullptr;
+    bool ours = false;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        const char* sql = "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND upper(name) IN "
+                          "('FILMREF', 'BORR', 'VFORMAT', 'FTYPE', 'SETTINGS')), (SELECT quick_check FROM "
+                          "pragma_quick_check)";
+        if (sqlite3_prepare_v2(db, sql, -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
+            ours = sqlite3_column_int(check, 0) == 5 &&
+                   QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 1))) == "ok";
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return ours;
+}
+
+} // namespace kobu::services

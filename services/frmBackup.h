@@ -1,0 +1,79 @@
+// The backup and restore screen: copies the working database into a zip archive on the disks in drive A:
+// and puts it back from there, through the work folder "c:\$dirzip$", driving the zip, unzip and status
+// components and answering their progress and message events.
+#pragma once
+
+#include "core/frame.h"
+#include "platform/filesystem.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+class CommandButton;
+class Image;
+class Label;
+class MultiLineTextBox;
+namespace zip {
+class StatusBar;
+class UnzipControl;
+class ZipControl;
+} // namespace zip
+} // namespace platform
+
+namespace kobu::services {
+
+class frmBackup : public kobu::ScreenForm {
+    Q_OBJECT
+  public:
+    frmBackup();
+    ~frmBackup() override;
+
+    static const QString kWorkFolder; // "c:\$dirzip$"
+
+    // The failure texts of the backup and of the restore.
+    static QString BackupFailureText();
+    static QString RestoreFailureText();
+
+    // Handlers, reachable by tests.
+    void Command1_Click();
+    void Command2_Click();
+    void ProgressEvent(platform::zip::StatusBar* bar, const QString& text, std::int32_t percent, bool repaintNow);
+    void DZIP1_Message(std::int32_t& id, std::int32_t& flags, QString& text, QString& title, std::int32_t& response);
+    void DUNZIP1_Message(std::int32_t& id, std::int32_t& flags, QString& text, QString& title,
+                         std::int32_t& response);
+
+    platform::zip::ZipControl* DZIP1;
+    platform::zip::UnzipControl* DUNZIP1;
+    platform::zip::StatusBar* DynaStat1;
+    platform::zip::StatusBar* DynaStat2;
+    platform::Label* Label1;
+    bool ZipFailed = false;
+
+  protected:
+    void PrepareData() override;
+    void InitialiseScreen() override;
+    void UnloadScreen() override;
+    void ExitProgram() override;
+
+  private:
+    std::int16_t BackupToFloppy(const QString& archive, const QString& item);
+    std::int16_t RestoreFromFloppy(const QString& archive, const QString& folder, const QString& member);
+    void ResetZipControl();
+    void ResetUnzipControl();
+    void ClearProgress1();
+    void ClearProgress2();
+    void RemoveWorkFolder();
+    void RecreateWorkFolder();
+    void StageDatabaseCopy();
+    void AskOverwrite(QString& text, std::int32_t& response);
+    platform::FileSystemObject& fileSystem();
+
+    std::unique_ptr<platform::FileSystemObject> FileSys;
+};
+
+// Whether the file at a native path is a database of this program: an SQLite file, intact, holding the
+// tables FILMREF, BORR, VFORMAT, FTYPE and Settings.
+bool IsProgramDatabase(const QString& path);
+
+} // namespace kobu::services

@@ -1,0 +1,98 @@
+// Dates as the boxes show them and as they are read back, in several regions.
+#include "platform/dates.h"
+
+#include <QTest>
+#include <optional>
+
+using platform::parseDateText;
+using platform::shortDateFormat;
+using platform::shortDateText;
+
+class TestDates : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void shownInTheRegionsNumericForm_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("lateAugust");   // 31 August 2002
+        QTest::addColumn<QString>("earlyJanuary"); // 5 January 2002
+        QTest::newRow("C") << QLocale::c() << "yyyy-MM-dd"
+                           << "2002-08-31"
+                           << "2002-01-05";
+        QTest::newRow("en_US") << QLocale("en_US") << "M/d/yyyy"
+                               << "8/31/2002"
+                               << "1/5/2002";
+        QTest::newRow("en_GB") << QLocale("en_GB") << "dd/MM/yyyy"
+                               << "31/08/2002"
+                               << "05/01/2002";
+        QTest::newRow("de_DE") << QLocale("de_DE") << "dd.MM.yyyy"
+                               << "31.08.2002"
+                               << "05.01.2002";
+    }
+    void shownInTheRegionsNumericForm() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, format);
+        QFETCH(QString, lateAugust);
+        QFETCH(QString, earlyJanuary);
+        QCOMPARE(shortDateFormat(locale), format);
+        QCOMPARE(shortDateText(QDate(2002, 8, 31), locale), lateAugust);
+        QCOMPARE(shortDateText(QDate(2002, 1, 5), locale), earlyJanuary);
+        QCOMPARE(shortDateText(QDate(), locale), QString());
+        // What a box shows reads back as the same day, at midnight.
+        for (const QDate& day :
+             {QDate(2002, 8, 31), QDate(2002, 1, 5), QDate(1999, 12, 31), QDate(2029, 2, 28)})
+            QCOMPARE(parseDateText(shortDateText(day, locale), locale), QDateTime(day, QTime(0, 0)));
+    }
+
+    void readStrictly_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("read"); // invalid: refused
+        const QDateTime lateAugust(QDate(2002, 8, 31), QTime(0, 0));
+        const QDateTime refused;
+        QTest::newRow("C, ISO with blanks around") << QLocale::c() << " 2002-08-31 " << lateAugust;
+        QTest::newRow("C, ISO with a time")
+            << QLocale::c() << "2002-08-31 10:15" << QDateTime(QDate(2002, 8, 31), QTime(10, 15));
+        QTest::newRow("C, the region's own form") << QLocale::c() << "31 Aug 2002" << lateAugust;
+        QTest::newRow("C, no such day") << QLocale::c() << "2002-02-31" << refused;
+        QTest::newRow("en_US, leading zeros") << QLocale("en_US") << "08/31/2002" << lateAugust;
+        QTest::newRow("en_US, two-digit year") << QLocale("en_US") << "8/31/02" << lateAugust;
+        QTest::newRow("en_US, two-digit year of the last century")
+            << QLocale("en_US") << "12/31/95" << QDateTime(QDate(1995, 12, 31), QTime(0, 0));
+        QTest::newRow("en_US, long form") << QLocale("en_US") << "Saturday, August 31, 2002" << lateAugust;
+        QTest::newRow("en_US, ISO") << QLocale("en_US") << "2002-08-31" << lateAugust;
+        QTest::newRow("en_US, day and month swapped") << QLocale("en_US") << "31/8/2002" << refused;
+        QTest::newRow("en_GB, no leading zeros") << QLocale("en_GB") << "31/8/2002" << lateAugust;
+        QTest::newRow("en_GB, 31 February") << QLocale("en_GB") << "31/02/2002" << refused;
+        QTest::newRow("en_GB, 29 February of a leap year")
+            << QLocale("en_GB") << "29/02/2004" << QDateTime(QDate(2004, 2, 29), QTime(0, 0));
+        QTest::newRow("en_GB, 29 February of another year") << QLocale("en_GB") << "29/02/2003" << refused;
+        QTest::newRow("en_GB, month 13") << QLocale("en_GB") << "01/13/2002" << refused;
+        QTest::newRow("en_GB, two-digit year")
+            << QLocale("en_GB") << "31/08/02" << refused; // no such form there
+        QTest::newRow("en_GB, trailing text") << QLocale("en_GB") << "31/08/2002x" << refused;
+        QTest::newRow("de_DE") << QLocale("de_DE") << "31.8.2002" << lateAugust;
+        QTest::newRow("de_DE, two-digit year") << QLocale("de_DE") << "31.08.02" << lateAugust;
+        QTest::newRow("de_DE, 31 February") << QLocale("de_DE") << "31.02.2002" << refused;
+        QTest::newRow("de_DE, another region's form") << QLocale("de_DE") << "8/31/2002" << refused;
+        QTest::newRow("letters") << QLocale("en_GB") << "abc" << refused;
+        QTest::newRow("empty") << QLocale("en_GB") << "" << refused;
+        QTest::newRow("blanks") << QLocale("en_GB") << "   " << refused;
+    }
+    void readStrictly() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, read);
+        const std::optional<QDateTime> got = parseDateText(text, locale);
+        if (!read.isValid()) {
+            QVERIFY2(!got, qPrintable(got ? got->toString(Qt::ISODate) : QString()));
+        } else {
+            QVERIFY(got.has_value());
+            QCOMPARE(*got, read);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDates)
+#include "test_dates.moc"

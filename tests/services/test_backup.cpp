@@ -1,0 +1,383 @@
+// The backup and restore screen and its overwrite question, driven through their controls on a sample
+// database, with drive A: and drive C: in temporary folders.
+#include "core/globals.h"
+#include "core/screens.h"
+#include "lending/register.h"
+#include "platform/controls.h"
+#include "platform/zip.h"
+#include "services/frmBackup.h"
+#include "services/frmOverwrite.h"
+#include "services/register.h"
+#include "support/fixtures.h"
+#include "support/floppy.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+
+using namespace testing;
+using namespace platform;
+using kobu::services::frmBackup;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zantiv Video Library - Backup Services");
+const QString kRestoreTitle = QStringLiteral("Zantiv Video Library - Restore Services");
+const QString kWarningTitle = QStringLiteral("Zantiv Video Library - Restore Services Warning!");
+const QString kIdle = QStringLiteral("Backup and Restore Progress Indicator");
+const QString kBackupDone = QStringLiteral("The Backup is Done!\r\nPlace the floppies in a safe place!\r\n"
+                                           "Click the OK button to return!");
+const QString kRestoreDone = QStringLiteral("The Restore is Done!\r\nPlace the floppies in a safe place!\r\n"
+                                            "Click the OK button to return!");
+const QString kQuestion = QStringLiteral(
+    "\r\nWARNING!\r\nThe Restore Services is about to OVERWRITE your existing \r\ndatabase with the one from your "
+    "backup\r\n\r\nIf you click YES the existing database can NOT be recovered.\r\nYour existing database will be "
+    "replaced by the backup database.\r\n\r\nIf you click No the operation will be cancelled.");
+const QString kNotOurs = QStringLiteral("The backup on the floppy is not a Zantiv Video Library database.\r\n\r\n"
+                                        "Your existing database has not been changed.\r\nPress the Ok Button to return.");
+
+QByteArray hashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Presses a button of the overwrite question once it is open (or closes it with the close box).
+void answerOverwrite(const char* button) {
+    QTimer::singleShot(0, [button] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmOverwrite") && w->isVisible()) {
+                if (button)
+                    w->findChild<CommandButton*>(QString::fromLatin1(button))->click();
+                else
+                    w->close();
+                return;
+            }
+        QFAIL("the overwrite question is not open");
+    });
+}
+
+} // namespace
+
+class BackupTest : public QObject {
+    Q_OBJECT
+
+    ResizerRegistration registration;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<FloppyDrive> drive;
+    std::unique_ptr<EndRecorder> end;
+    frmBackup* screen = nullptr;
+
+    QString kobu() const { return folder->file(QStringLiteral("kobu.mdb")); }
+    QString staged() const { return drive->c() + QStringLiteral("/$dirzip$/kobu.mdb"); }
+    CommandButton* button(const char* name) { return screen->findChild<CommandButton*>(QString::fromLatin1(name)); }
+
+    void open() {
+        kobu::screens::show(QStringLiteral("frmBackup"));
+        screen = qobject_cast<frmBackup*>(kobu::screens::loaded(QStringLiteral("frmBackup")));
+        QVERIFY(screen);
+    }
+    void backUp() {
+        drive->serve(screen->DZIP1, true);
+        button("Command1")->click();
+        drive->takeOutLast();
+    }
+    void restore() {
+        drive->serve(screen->DUNZIP1, false);
+        button("Command2")->click();
+    }
+    QStringList texts() {
+        QStringList t;
+        for (const auto& c : drive->callsExceptMedia()) t << c.text;
+        return t;
+    }
+    static int zipMessage(zip::Component* c, int id, QString& text, QString& title, int flags = 16) {
+        std::int32_t i = id, f = flags, r1 = 0, r2 = 0, response = 99;
+        emit c->Event11(i, f, r1, r2, text, title, response);
+        return response;
+    }
+
+  private slots:
+    void init() {
+        folder = std::make_unique<ProgramFolder>();
+        drive = std::make_unique<FloppyDrive>();
+        end = std::make_unique<EndRecorder>();
+        Form::setProgramEndHook([] {});
+        kobu::screens::clear();
+        kobu::lending::registerScreens();
+        kobu::services::registerScreens();
+        folder->writeSample(QStringLiteral("kobu.mdb"));
+        ZantivGlobals::ScreenHeight = 6975;
+        ZantivGlobals::ScreenWidth = 9495;
+        screen = nullptr;
+    }
+    void cleanup() {
+        for (const char* name : {"frmBackup", "frmFilmRef"})
+            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        end.reset();
+        drive.reset();
+        folder.reset();
+    }
+
+    void loadStagesACopy() {
+        open();
+        QCOMPARE(screen->Caption(), kCaption);
+        QCOMPARE(ZantivGlobals::MessageTitle, kCaption);
+        QCOMPARE(hashOf(staged()), hashOf(kobu()));
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+        const QString advice = screen->findChild<MultiLineTextBox*>(QStringLiteral("Text1"))->Text();
+        QVERIFY(advice.startsWith(QLatin1String("Backup And Restore Services\r\n\r\nAlways format")));
+        QVERIFY(advice.endsWith(QLatin1String("simply click the Restore\r\nbutton and follow the prompts. \r\n")));
+        QCOMPARE(advice.count(QLatin1String("\r\n")), 17);
+        QCOMPARE(screen->focusWidget(), button("cmdMenu"));
+        QCOMPARE(button("Command2")->ToolTipText(),
+                 QStringLiteral("Restores a previous backup and overwrites the current Database."));
+        QVERIFY(!screen->menuItem(QStringLiteral("mnuFilmTypeItem")));
+        QVERIFY(!screen->menuItem(QStringLiteral("mnuBackRestItem")));
+        QVERIFY(screen->menuItem(QStringLiteral("mnuVideoMaintItem")));
+        QCOMPARE(drive->calls().size(), 0);
+    }
+
+    // Backup, a change to the database, a restore answered Yes: the backed-up database is back, and the
+    // work folder holds it.
+    void backupThenRestoreYes() {
+        open();
+        const QByteArray before = hashOf(kobu());
+        QList<int> lower;
+        connect(screen->DZIP1, &zip::Component::Event10, screen,
+                [&](QString&, std::int32_t&, std::int32_t&) { lower << screen->DynaStat2->percent(); });
+        backUp();
+        QCOMPARE(texts(), QStringList{kBackupDone});
+        QCOMPARE(drive->calls()[0].flags, 64);
+        QCOMPARE(drive->calls()[0].title, kCaption);
+        QCOMPARE(drive->disks(), 1);
+        QVERIFY(lower.size() > 2);
+        QCOMPARE(screen->DynaStat1->colour(), 0xFF0000u);
+        QCOMPARE(screen->DynaStat2->percent(), 0);
+        QCOMPARE(screen->DynaStat2->text(), QString());
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER < 50"));
+        QVERIFY(hashOf(kobu()) != before);
+        drive->clear();
+        drive->insert(1);
+        restore();
+        QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+        QCOMPARE(drive->calls()[1].flags, 292);
+        QCOMPARE(drive->calls()[1].title, kCaption);
+        QCOMPARE(hashOf(kobu()), before);
+        QCOMPARE(hashOf(staged()), before);
+        QCOMPARE(screen->DynaStat1->colour(), 0xC000u);
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+        QVERIFY(!screen->ZipFailed);
+    }
+
+    void restoreAnsweredNo() {
+        open();
+        backUp();
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM BORR"));
+        const QByteArray current = hashOf(kobu());
+        drive->clear();
+        drive->insert(1);
+        drive->answer(vbOK);
+        drive->answer(vbNo);
+        restore();
+        QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+        QCOMPARE(hashOf(kobu()), current);
+        QCOMPARE(hashOf(staged()), current);
+    }
+
+    // A database too big for one 1.44 MB disk goes onto three, and comes back from them.
+    void spannedBackupAndRestore() {
+        folder->sqlite(QStringLiteral("kobu.mdb"),
+                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(3300000))"));
+        const QByteArray before = hashOf(kobu());
+        open();
+        screen->DZIP1->setMediumCapacity(1457664);
+        backUp();
+        QCOMPARE(drive->disks(), 3);
+        QCOMPARE(texts(), QStringList{kBackupDone});
+        QCOMPARE(drive->calls()[0].title, kCaption); // the medium requests carry the screen's title
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DROP TABLE Padding"));
+        drive->clear();
+        drive->insert(3);
+        restore();
+        QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+        QCOMPARE(drive->calls().size(), 5); // disks 1, 2 and 3 asked for
+        QCOMPARE(drive->calls()[0].title, kRestoreTitle);
+        QCOMPARE(hashOf(kobu()), before);
+    }
+
+    void backupWithoutDisk() {
+        open();
+        QDir(drive->a()).removeRecursively();
+        backUp();
+        QCOMPARE(texts(), QStringList{frmBackup::BackupFailureText()});
+        QCOMPARE(drive->calls()[0].title, kCaption);
+        QCOMPARE(drive->calls()[0].flags, 16);
+        QVERIFY(!screen->ZipFailed);
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+    }
+
+    // Archives that must not replace the working database; each leaves it as it was, byte for byte.
+    void badArchives_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no backup on the disk") << "none" << frmBackup::RestoreFailureText();
+        QTest::newRow("member with ../") << "dotdot" << frmBackup::RestoreFailureText();
+        QTest::newRow("member with an absolute path") << "absolute" << frmBackup::RestoreFailureText();
+        QTest::newRow("member above 2 GiB") << "huge" << frmBackup::RestoreFailureText();
+        QTest::newRow("damaged member") << "crc" << frmBackup::RestoreFailureText();
+        QTest::newRow("not a database") << "text" << kNotOurs;
+        QTest::newRow("a database of another program") << "foreign" << kNotOurs;
+    }
+    void badArchives() {
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        open();
+        const QByteArray before = hashOf(kobu());
+        QFile db(kobu());
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QByteArray content = db.readAll();
+        QByteArray name = "kobu.mdb";
+        if (kind == QLatin1String("dotdot")) name = "../kobu.mdb";
+        if (kind == QLatin1String("absolute")) name = "/tmp/kobu.mdb";
+        if (kind == QLatin1String("text")) content = QByteArray(20000, 't');
+        if (kind == QLatin1String("foreign")) {
+            folder->sqlite(QStringLiteral("other.db"), QStringLiteral("CREATE TABLE FILMREF (A); CREATE TABLE BORR (B)"));
+            QFile other(folder->file(QStringLiteral("other.db")));
+            other.open(QIODevice::ReadOnly);
+            content = other.readAll();
+        }
+        if (kind != QLatin1String("none")) writeZip(drive->archive(), {{name, content}});
+        if (kind == QLatin1String("crc")) damageArchive(drive->archive(), Damage::Crc);
+        if (kind == QLatin1String("huge")) damageArchive(drive->archive(), Damage::HugeSize);
+        restore();
+        QCOMPARE(texts(), QStringList{shown});
+        QCOMPARE(drive->calls()[0].flags, 16);
+        QCOMPARE(drive->calls()[0].title, kRestoreTitle);
+        QCOMPARE(hashOf(kobu()), before);
+        QCOMPARE(hashOf(staged()), before);
+        QVERIFY(!QFile::exists(drive->c() + QStringLiteral("/kobu.mdb")));
+        QVERIFY(!screen->ZipFailed);
+    }
+
+    // A failure that reaches the screen as no message: the restore says it failed, not that it is done.
+    void failureWithoutMessage() {
+        open();
+        const QByteArray before = hashOf(kobu());
+        QObject::disconnect(screen->DUNZIP1, &zip::Component::Event11, screen, nullptr);
+        restore();
+        QCOMPARE(texts(), (QStringList{QStringLiteral("There is no backup on the disk in drive A:."),
+                                       frmBackup::RestoreFailureText()}));
+        QCOMPARE(hashOf(kobu()), before);
+    }
+
+    // Event 11 of both controls, id by id: what is shown, the text and title handed back, the response
+    // and whether the operation counts as failed.
+    void messageTables_data() {
+        QTest::addColumn<bool>("unzip");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("text");  // the text handed back ("own": the control's)
+        QTest::addColumn<QString>("title"); // the title handed back ("own": the control's)
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("failed");
+        const QString zipTitle = kCaption;
+        for (int id : {-5, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 99}) {
+            const bool failure = (id >= 2 && id <= 7) || id == 10 || id == 11;
+            const bool warning = id == 8 || id == 9 || id == 12;
+            QTest::addRow("zip %d", id) << false << id << (failure || warning ? "backup" : "own") << zipTitle
+                                        << (failure || warning) << failure;
+            if (id == 8) continue; // the overwrite question, below
+            const bool own = id == 9 || id == 12;
+            QTest::addRow("unzip %d", id) << true << id << (failure ? "restore" : "own")
+                                          << (id == 13 ? QStringLiteral("own") : kRestoreTitle) << (failure || own)
+                                          << (failure || own);
+        }
+    }
+    void messageTables() {
+        QFETCH(bool, unzip);
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(bool, shown);
+        QFETCH(bool, failed);
+        open();
+        drive->serve(nullptr, false);
+        drive->answer(vbCancel);
+        zip::Component* control = unzip ? static_cast<zip::Component*>(screen->DUNZIP1) : screen->DZIP1;
+        QString eventText = QStringLiteral("the control's text"), eventTitle = QStringLiteral("own");
+        const int response = zipMessage(control, id, eventText, eventTitle, 17);
+        const QString expectedText = text == QLatin1String("backup")    ? frmBackup::BackupFailureText()
+                                     : text == QLatin1String("restore") ? frmBackup::RestoreFailureText()
+                                                                        : QStringLiteral("the control's text");
+        QCOMPARE(eventText, expectedText);
+        QCOMPARE(eventTitle, title);
+        QCOMPARE(response, shown ? int(vbCancel) : -1);
+        QCOMPARE(drive->calls().size(), shown ? 1 : 0);
+        if (shown) {
+            QCOMPARE(drive->calls()[0].text, expectedText);
+            QCOMPARE(drive->calls()[0].flags, 17);
+            QCOMPARE(drive->calls()[0].title, title);
+        }
+        QCOMPARE(screen->ZipFailed, failed);
+    }
+
+    void overwriteQuestion_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << "Command1" << 6;
+        QTest::newRow("No") << "Command2" << 7;
+        QTest::newRow("Yes-to-All") << "Command3" << 5;
+        QTest::newRow("Cancel") << "Command4" << 2;
+        QTest::newRow("close box") << "" << 0;
+    }
+    void overwriteQuestion() {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        open();
+        const QByteArray name = button.toLatin1();
+        answerOverwrite(button.isEmpty() ? nullptr : name.constData());
+        QString text = QStringLiteral("Overwrite kobu.mdb?"), title = QStringLiteral("own");
+        QPointer<QLabel> body;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmOverwrite"))
+                    body = w->findChild<QLabel*>(QStringLiteral("OverwriteBody"));
+            if (body) QCOMPARE(body->text(), QStringLiteral("Overwrite kobu.mdb?"));
+        });
+        QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), answer);
+        QCOMPARE(title, QStringLiteral("own"));
+        QCOMPARE(ZantivGlobals::MessageTitle, kWarningTitle);
+        QVERIFY(!screen->ZipFailed);
+        // The next question: shown again, unless Yes-to-All was chosen.
+        if (answer == 5) {
+            QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), 5);
+        } else {
+            answerOverwrite("Command2");
+            QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), 7);
+            answerOverwrite(nullptr);
+            QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), 7); // the close box keeps the last answer
+        }
+        QCOMPARE(drive->calls().size(), 0);
+    }
+
+    void leavingRemovesTheWorkFolder() {
+        open();
+        QVERIFY(QFileInfo(drive->c() + QStringLiteral("/$dirzip$")).isDir());
+        screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
+        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QVERIFY(!QFileInfo::exists(drive->c() + QStringLiteral("/$dirzip$")));
+        open();
+        QCOMPARE(hashOf(staged()), hashOf(kobu()));
+        QVERIFY(end->runs([this] { screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }));
+        QVERIFY(!QFileInfo::exists(drive->c() + QStringLiteral("/$dirzip$")));
+    }
+};
+
+QTEST_MAIN(BackupTest)
+#include "test_backup.moc"

@@ -1,0 +1,128 @@
+// The film listing screen: its five columns, the rows in table order with their in/out and date texts,
+// the way in from Film Reference and the geometry write on the way out.
+#include "core/globals.h"
+#include "core/screens.h"
+#include "lending/register.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/listview.h"
+#include "services/frmFilmList.h"
+#include "services/register.h"
+#include "support/fixtures.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QtTest>
+
+using namespace testing;
+using namespace platform;
+
+class FilmListTest : public QObject {
+    Q_OBJECT
+
+    ResizerRegistration registration;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<MsgBoxScript> boxes;
+
+    Form* open() {
+        kobu::screens::show(QStringLiteral("frmFilmList"));
+        return kobu::screens::loaded(QStringLiteral("frmFilmList"));
+    }
+    ListView* list(Form* f) { return f->findChild<ListView*>(QStringLiteral("ListView1")); }
+    QStringList row(ListView* l, int r) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c) cells << l->itemText(r, c);
+        return cells;
+    }
+    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
+
+  private slots:
+    void init() {
+        folder = std::make_unique<ProgramFolder>();
+        boxes = std::make_unique<MsgBoxScript>();
+        Form::setProgramEndHook([] {});
+        kobu::screens::clear();
+        kobu::lending::registerScreens();
+        kobu::services::registerScreens();
+    }
+    void cleanup() {
+        for (const char* name : {"frmFilmList", "frmFilmRef"})
+            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        boxes.reset();
+        folder.reset();
+    }
+
+    void emptyTableShowsTheHeadersOnly() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        Form* f = open();
+        QVERIFY(f);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Zantiv Video Library - Film Listing"));
+        QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Zantiv Video Library - Film Listing"));
+        ListView* l = list(f);
+        const QStringList titles = {"Film Name", "In/Out", "Out Date", "Film Genre", "Format"};
+        const double widths[] = {4300, 590, 1600, 2100, 1050};
+        QCOMPARE(l->columnHeaderCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(l->columnHeaderText(i), titles[i]);
+            QVERIFY(qAbs(l->columnHeaderWidth(i) - widths[i]) <= Screen::TwipsPerPixelX());
+        }
+        QCOMPARE(l->itemCount(), 0);
+        QCOMPARE(Screen::MousePointer(), int(Screen::vbDefault));
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(l));
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    void rowsInTableOrderWithTheirTexts() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral(
+            "INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_TYPE, V_FORMAT, F_IO, F_OUT_DATE) VALUES"
+            "(3,'zulu','Drama','DVD',-1,'2021-03-04'),"  // lent and returned: in, no date shown
+            "(1,'Alpha','Comedy','VHS',0,'2022-11-05'),"  // out
+            "(2,'mike','Horror','DVD',NULL,'2023-01-31')")); // an empty F_IO counts as out
+        ListView* l = list(open());
+        QCOMPARE(l->itemCount(), 3);
+        const QLocale locale = QLocale::system();
+        QCOMPARE(row(l, 0), QStringList({"zulu", "IN", "", "Drama", "DVD"}));
+        QCOMPARE(row(l, 1), QStringList({"Alpha", "OUT", locale.toString(QDate(2022, 11, 5), QLocale::LongFormat),
+                                         "Comedy", "VHS"}));
+        QCOMPARE(row(l, 2), QStringList({"mike", "OUT", locale.toString(QDate(2023, 1, 31), QLocale::LongFormat),
+                                         "Horror", "DVD"}));
+    }
+
+    // The Film List button opens the listing with the sample's 250 films; its button leads back and
+    // the unload writes the window's geometry into the Settings row.
+    void roundTripFromFilmReference() {
+        folder->writeSample(QStringLiteral("kobu.mdb"));
+        kobu::screens::show(QStringLiteral("frmFilmRef"));
+        Form* ref = kobu::screens::loaded(QStringLiteral("frmFilmRef"));
+        QVERIFY(ref);
+        ref->findChild<CommandButton*>(QStringLiteral("cmdFilmList"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form* f = kobu::screens::loaded(QStringLiteral("frmFilmList"));
+        QVERIFY(f);
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QCOMPARE(list(f)->itemCount(), 250);
+        QCOMPARE(db(QStringLiteral("SELECT COUNT(*) FROM FILMREF")).trimmed(), QStringLiteral("250"));
+        QCOMPARE(list(f)->itemText(0, 0), db(QStringLiteral("SELECT F_NAME FROM FILMREF ORDER BY rowid LIMIT 1")).trimmed());
+
+        f->Move(300, 450, 9900, 7800);
+        const QString expected = QStringLiteral("%1|%2|%3|%4")
+                                     .arg(double(f->Height()))
+                                     .arg(double(f->Left()))
+                                     .arg(double(f->Top()))
+                                     .arg(double(f->Width()));
+        f->findChild<CommandButton*>(QStringLiteral("cmdFilmRef"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmList")));
+        QCOMPARE(db(QStringLiteral("SELECT USER_H || '|' || USER_L || '|' || USER_T || '|' || USER_W FROM Settings"))
+                     .trimmed()
+                     .replace(QStringLiteral(".0"), QString()),
+                 expected);
+    }
+};
+
+QTEST_MAIN(FilmListTest)
+#include "test_filmlist.moc"

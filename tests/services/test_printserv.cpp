@@ -1,0 +1,416 @@
+// The printing screen and its report engine, drawn on the recording printer: the positions of the first
+// page in both orientations, the page break and its continuation header, the orders and subtitles, the
+// films-out report, the confirmation boxes and the stored orientation; and one real PDF read back.
+#include "core/globals.h"
+#include "core/screens.h"
+#include "lending/register.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/printer.h"
+#include "services/frmPrintServ.h"
+#include "services/register.h"
+#include "support/fixtures.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace testing;
+using namespace platform;
+using Call = RecordingPrinter::Call;
+
+namespace {
+// Positions are compared to a thousandth of a centimetre (the engine works in single precision).
+bool near(double a, double b) { return qAbs(a - b) < 1e-3; }
+#define QNEAR(actual, expected)                                                                                    \
+    QVERIFY2(near((actual), (expected)), qPrintable(QStringLiteral("%1 is %2, expected %3")                          \
+                                                        .arg(QStringLiteral(#actual))                                \
+                                                        .arg(actual)                                                 \
+                                                        .arg(expected)))
+} // namespace
+
+class PrintServTest : public QObject {
+    Q_OBJECT
+
+    ResizerRegistration registration;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<MsgBoxScript> boxes;
+    RecordingPrinter* recorder = nullptr;
+    Form* screen = nullptr;
+
+    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
+    void open() {
+        kobu::screens::show(QStringLiteral("frmPrintServ"));
+        screen = kobu::screens::loaded(QStringLiteral("frmPrintServ"));
+        QVERIFY(screen);
+    }
+    CommandButton* button(const char* name) {
+        auto* b = screen->findChild<CommandButton*>(QString::fromLatin1(name));
+        if (!b) qFatal("no button %s", name);
+        return b;
+    }
+    QString orientationText() { return screen->findChild<Label*>(QStringLiteral("Label2"))->Caption(); }
+    // n films named "Film 001", ... in, with format and genre.
+    void films(int n) {
+        QStringList values;
+        for (int i = 1; i <= n; ++i)
+            values << QStringLiteral("(%1,'Film %2','DVD','Drama',-1)").arg(i).arg(i, 3, 10, QLatin1Char('0'));
+        if (n) db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO) VALUES ") +
+                  values.join(u','));
+    }
+    QList<Call> onPage(int page) { return recorder->texts(page); }
+    const Call* text(const QString& t, int page = 1) {
+        for (const Call& c : recorder->calls())
+            if (c.kind == Call::Text && c.page == page && c.text == t) return &c;
+        return nullptr;
+    }
+    // The film names printed, in order.
+    QStringList printedNames() {
+        QStringList names;
+        const QList<Call> all = recorder->texts();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].text == QLatin1String("Film Name")) ++i; // the heading, not a row
+            else if (i >= 4 && near(all[i].x - all[i - 4].x, 9.5) && all[i - 4].text != QLatin1String("Ref.No."))
+                names << all[i].text;
+        return names;
+    }
+    int pages() {
+        int last = 0;
+        for (const Call& c : recorder->calls()) last = qMax(last, c.page);
+        return last;
+    }
+
+  private slots:
+    void init() {
+        folder = std::make_unique<ProgramFolder>();
+        boxes = std::make_unique<MsgBoxScript>();
+        Form::setProgramEndHook([] {});
+        kobu::screens::clear();
+        kobu::lending::registerScreens();
+        kobu::services::registerScreens();
+        auto device = std::make_unique<RecordingPrinter>();
+        recorder = device.get();
+        installPrinter(std::move(device));
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        screen = nullptr;
+    }
+    void cleanup() {
+        for (const char* name : {"frmPrintServ", "frmFilmRef"})
+            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        installPrinter(nullptr);
+        boxes.reset();
+        folder.reset();
+    }
+
+    // The first page against the table of resulting positions.
+    void firstPagePositions_data() {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("title");
+        QTest::addColumn<double>("underlineX");
+        QTest::newRow("portrait") << false << 0.9 << 0.9 << 0.9;
+        QTest::newRow("landscape") << true << 2.0 << 1.1 << 1.9;
+    }
+    void firstPagePositions() {
+        QFETCH(bool, landscape);
+        QFETCH(double, x);
+        QFETCH(double, title);
+        QFETCH(double, underlineX);
+        films(2);
+        db(QStringLiteral("UPDATE Settings SET P_ORIENT = %1").arg(landscape ? -1 : 0));
+        open();
+        button("cmdPrintFN")->click();
+        QCOMPARE(recorder->documents(), 1);
+        QCOMPARE(pages(), 1);
+
+        const Call* t = text(QStringLiteral("Zantiv Video Library"));
+        QVERIFY(t);
+        QNEAR(t->y, title);
+        QCOMPARE(t->fontName, QStringLiteral("Arial"));
+        QCOMPARE(t->fontSize, 25.0);
+        QVERIFY(t->bold);
+        QCOMPARE(t->orientation, landscape ? int(vbPRORLandscape) : int(vbPRORPortrait));
+        const Call* notice = text(kobu::FreewareNotice);
+        QVERIFY(notice);
+        QNEAR(notice->y, title + 1);
+        QCOMPARE(notice->fontSize, 10.0);
+        QVERIFY(!notice->bold);
+        // The title and the notice are centred on 21 cm in both orientations.
+        RecordingPrinter measure;
+        measure.setScaleMode(vbCentimeters);
+        measure.setFontSize(25);
+        measure.setFontBold(true);
+        QNEAR(t->x, (21 - measure.TextWidth(t->text)) / 2);
+
+        const QList<Call> texts = onPage(1);
+        const Call* date = nullptr;
+        for (const Call& c : texts)
+            if (c.text.startsWith(QLatin1String("Date:  "))) date = &c;
+        QVERIFY(date);
+        QVERIFY(date->text.contains(QLatin1String("  Time:  ")));
+        QNEAR(date->x, x);
+        QNEAR(date->y, title + 1.4);
+        const Call* page = text(QStringLiteral("Page:  1"));
+        QVERIFY(page);
+        QNEAR(page->x, x);
+        QNEAR(page->y, title + 1.8);
+        const Call* subtitle = text(QStringLiteral("Indexed by Film Name"));
+        QVERIFY(subtitle);
+        QNEAR(subtitle->y, title + 1.8);
+        QVERIFY(subtitle->bold && subtitle->italic);
+
+        const double columns[] = {0, 1.4, 2.3, 4.7, 9.5};
+        const QStringList headings = {"Ref.No.", "I/O", "Format", "Genre", "Film Name"};
+        for (int i = 0; i < 5; ++i) {
+            const Call* h = text(headings[i]);
+            QVERIFY(h);
+            QNEAR(h->x, x + columns[i]);
+            QNEAR(h->y, title + 2.2);
+            QVERIFY(h->bold && !h->italic);
+        }
+        const QList<Call> lines = recorder->lines(1);
+        QCOMPARE(lines.size(), 5);
+        const double ends[5][2] = {{0, 1.2}, {1.4, 2.1}, {2.3, 4.4}, {4.7, 9.2}, {9.5, 18.2}};
+        for (int i = 0; i < 5; ++i) {
+            QNEAR(lines[i].x, underlineX + ends[i][0]);
+            QNEAR(lines[i].x2, underlineX + ends[i][1]);
+            QNEAR(lines[i].y, title + 2.6);
+            QNEAR(lines[i].y2, title + 2.6);
+            QCOMPARE(lines[i].drawWidth, 3);
+        }
+        const QStringList row1 = {"1", "IN", "DVD", "Drama", "Film 001"};
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < 5; ++i) {
+                const QString expected = r == 0 ? row1[i] : QStringList({"2", "IN", "DVD", "Drama", "Film 002"})[i];
+                const Call* c = nullptr;
+                for (const Call& k : texts)
+                    if (k.text == expected && near(k.x, x + columns[i]) && near(k.y, title + 2.7 + 0.4 * r)) c = &k;
+                QVERIFY2(c, qPrintable(expected));
+                QVERIFY(!c->bold);
+            }
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text, QStringLiteral("A List Of Films By Order Of Film Name\r\nHas Been Sent To The "
+                                                    "Default Printer\r\nClick OK Button To Return."));
+        QCOMPARE(boxes->last().flags, 64);
+        QCOMPARE(boxes->last().title, QStringLiteral("Zantiv Video Library - Printing Services"));
+    }
+
+    // An empty table, and a films-out report with nothing out, print one header page and no row.
+    void emptyReportsPrintOneHeaderPage_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("heading3");
+        QTest::newRow("all films") << "cmdPrintGenre" << "Indexed by Genre" << "Format";
+        QTest::newRow("films out") << "cmdPrintOut" << "Films Out indexed by Date" << "Out Date";
+    }
+    void emptyReportsPrintOneHeaderPage() {
+        QFETCH(QString, button);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, heading3);
+        if (button == QLatin1String("cmdPrintOut")) films(3); // all in
+        open();
+        this->button(qPrintable(button))->click();
+        QCOMPARE(pages(), 1);
+        QCOMPARE(recorder->documents(), 1);
+        QVERIFY(text(QStringLiteral("Zantiv Video Library")));
+        QVERIFY(text(kobu::FreewareNotice));
+        QVERIFY(text(QStringLiteral("Page:  1")));
+        QVERIFY(text(subtitle));
+        QVERIFY(text(heading3));
+        QCOMPARE(recorder->lines().size(), 5);
+        QCOMPARE(onPage(1).size(), 5 + 5); // title, notice, date, page number, subtitle and the headings
+    }
+
+    // The page-break test fires after the row whose line end reaches 1 cm above the printable area's
+    // lower edge; when that row is the last, the document ends with a page of the continuation header.
+    void pageBreakAfterTheLastRow() {
+        films(150);
+        open();
+        button("cmdPrintRN")->click();
+        QVERIFY(pages() >= 3);
+        int onFirst = 0;
+        for (const Call& c : onPage(1))
+            if (near(c.x, 0.9 + 9.5) && c.text.startsWith(QLatin1String("Film 0"))) ++onFirst;
+        QVERIFY(onFirst > 40);
+        // The continuation header: no title, the date at 1, the page line at 1.4, headings at 1.8,
+        // underlines at 2.2 and the next row at 2.3.
+        QVERIFY(!text(QStringLiteral("Zantiv Video Library"), 2));
+        QVERIFY(!text(kobu::FreewareNotice, 2));
+        const QList<Call> p2 = onPage(2);
+        QVERIFY(p2[0].text.startsWith(QLatin1String("Date:  ")));
+        QNEAR(p2[0].y, 1.0);
+        QCOMPARE(p2[1].text, QStringLiteral("Page:  2"));
+        QNEAR(p2[1].y, 1.4);
+        QCOMPARE(p2[2].text, QStringLiteral("Indexed by Reference Number"));
+        QNEAR(p2[3].y, 1.8);
+        QNEAR(recorder->lines(2)[0].y, 2.2);
+        QCOMPARE(p2[8].text, QString::number(onFirst + 1));
+        QNEAR(p2[8].y, 2.3);
+
+        // Now exactly as many films as fill the first page.
+        cleanup();
+        init();
+        films(onFirst);
+        open();
+        button("cmdPrintRN")->click();
+        QCOMPARE(pages(), 2);
+        QCOMPARE(onPage(2).size(), 3 + 5);
+        QCOMPARE(onPage(2)[1].text, QStringLiteral("Page:  2"));
+        QCOMPARE(recorder->lines(2).size(), 5);
+        QCOMPARE(recorder->documents(), 1);
+    }
+
+    // Every order with its subtitle and its confirmation; the In Out order puts the films that are in
+    // first, an empty F_IO prints OUT and sorts with the films that are out.
+    void ordersAndSubtitles_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("film name") << "cmdPrintFN" << "Indexed by Film Name" << "A List Of Films By Order Of Film Name"
+                                   << QStringList{"Alpha", "Bravo", "Charlie", "Delta"};
+        QTest::newRow("reference number") << "cmdPrintRN" << "Indexed by Reference Number"
+                                          << "A List Of Films By Order Of Reference Number"
+                                          << QStringList{"Delta", "Bravo", "Alpha", "Charlie"};
+        QTest::newRow("genre") << "cmdPrintGenre" << "Indexed by Genre" << "A List Of Films By Order Of Genre"
+                               << QStringList{"Charlie", "Alpha", "Delta", "Bravo"};
+        QTest::newRow("in out") << "cmdPrintIO" << "Indexed by In Out" << "A List Of Films By Order Of In-Out"
+                                << QStringList{"Bravo", "Charlie", "Alpha", "Delta"};
+        QTest::newRow("format") << "cmdPrintFormat" << "Indexed by Format" << "A List Of Films By Order Of Format"
+                                << QStringList{"Bravo", "Delta", "Alpha", "Charlie"};
+        QTest::newRow("films out") << "cmdPrintOut" << "Films Out indexed by Date"
+                                   << "A List Of Films that are Out, by Order Of Date" << QStringList{"Delta", "Alpha"};
+    }
+    void ordersAndSubtitles() {
+        QFETCH(QString, button);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, box);
+        QFETCH(QStringList, order);
+        db(QStringLiteral(
+            "INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) VALUES "
+            "(3,'Alpha','VHS','Drama',0,'2024-05-02','Ann'),"
+            "(2,'Bravo','Blu-ray','Western',-1,'2020-01-01','Ben'),"
+            "(4,'Charlie','VHS','Comedy',-1,NULL,NULL),"
+            "(1,'Delta','DVD','Horror',0,'2023-12-31','Cid')"));
+        open();
+        this->button(qPrintable(button))->click();
+        QCOMPARE(printedNames(), order);
+        QVERIFY(text(subtitle));
+        QCOMPARE(boxes->last().text.section(QStringLiteral("\r\n"), 0, 0), box);
+        if (button == QLatin1String("cmdPrintOut")) {
+            // Ref, "OUT", the date in the short form, the borrower, the name.
+            const Call* borrower = text(QStringLiteral("Cid"));
+            QVERIFY(borrower);
+            QNEAR(borrower->x, 0.9 + 4.7);
+            QVERIFY(text(QStringLiteral("Borrower Name")));
+        }
+    }
+
+    // Names, formats and genres that differ only in case sort together, each group by film name.
+    void caseBlindOrders_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("film name") << "cmdPrintFN" << QStringList{"apple", "Banana", "banana split", "Cherry"};
+        QTest::newRow("genre") << "cmdPrintGenre" << QStringList{"banana split", "apple", "Banana", "Cherry"};
+        QTest::newRow("format") << "cmdPrintFormat" << QStringList{"apple", "banana split", "Banana", "Cherry"};
+    }
+    void caseBlindOrders() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, order);
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO) VALUES "
+                          "(1,'Cherry','vhs','drama',-1),(2,'banana split','DVD','Comedy',-1),"
+                          "(3,'apple','dvd','Drama',-1),(4,'Banana','Vhs','DRAMA',-1)"));
+        open();
+        this->button(qPrintable(button))->click();
+        QCOMPARE(printedNames(), order);
+    }
+
+    // A film with an empty F_IO: "OUT" on the all-films report, left out of the films-out report.
+    void nullInOut() {
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) "
+                          "VALUES (7,'Nobody Knows','DVD','Drama',NULL,'2022-02-02','Dee')"));
+        open();
+        button("cmdPrintFN")->click();
+        const Call* io = nullptr;
+        for (const Call& c : onPage(1))
+            if (near(c.x, 0.9 + 1.4) && near(c.y, 3.6)) io = &c;
+        QVERIFY(io);
+        QCOMPARE(io->text, QStringLiteral("OUT"));
+        recorder->clear();
+        button("cmdPrintOut")->click();
+        QVERIFY(!text(QStringLiteral("Nobody Knows")));
+        QVERIFY(text(QStringLiteral("Films Out indexed by Date")));
+        // The films-out report keeps the earlier order name for the next all-films report.
+        recorder->clear();
+        button("cmdPrintIO")->click();
+        QVERIFY(text(QStringLiteral("Indexed by In Out")));
+    }
+
+    // Each switch is stored at once; two switches leave everything as it was; the next load reads it.
+    void orientationSwitch() {
+        open();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Portrait"));
+        button("cmdPrintOrient")->click();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Landscape"));
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT FROM Settings")).trimmed(), QStringLiteral("-1"));
+        button("cmdPrintFN")->click();
+        QCOMPARE(recorder->texts().first().orientation, int(vbPRORLandscape));
+        button("cmdPrintOrient")->click();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Portrait"));
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT FROM Settings")).trimmed(), QStringLiteral("0"));
+        button("cmdPrintOrient")->click();
+        QCOMPARE(boxes->count(), 1); // only the report's confirmation
+
+        // Closing with the close box writes the geometry through the screen's own recordset.
+        screen->Move(600, 300, 9600, 7500);
+        const QString height = QString::number(double(screen->Height()));
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmPrintServ")));
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT, USER_H FROM Settings")).trimmed().replace(QStringLiteral(".0"), QString()),
+                 QStringLiteral("-1|") + height);
+        ZantivGlobals::ResetForTests();
+        open();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Landscape"));
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button("cmdReturnFR")));
+    }
+
+    // The system printer writes the PDF that $KOBU_PRINT_PDF names; its text reads back in order.
+    void pdfFromTheSystemPrinter() {
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+        qputenv("KOBU_PRINT_PDF", pdf.toUtf8());
+        installPrinter(nullptr);
+        films(80);
+        db(QStringLiteral("UPDATE FILMREF SET F_NAME = 'Long Name ' || F_NAME WHERE REF_NUMBER = 80"));
+        open();
+        button("cmdPrintFN")->click();
+        qunsetenv("KOBU_PRINT_PDF");
+        QVERIFY(QFileInfo::exists(pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString textOut = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList expected = {"Zantiv Video Library", kobu::FreewareNotice, "Date:", "Page: 1",
+                                      "Indexed by Film Name", "Ref.No.", "Film Name", "Film 001", "Film 002",
+                                      "Page: 2", "Film 079", "Long Name Film 080"};
+        QString flattened = textOut;
+        flattened.replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" "));
+        qsizetype at = 0;
+        for (const QString& e : expected) {
+            const qsizetype found = flattened.indexOf(QString(e).replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" ")), at);
+            QVERIFY2(found >= 0, qPrintable(e + QStringLiteral(" not found in order in:\n") + textOut));
+            at = found;
+        }
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished());
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))), qPrintable(meta));
+        QVERIFY2(meta.contains(QLatin1String("(A4)")), qPrintable(meta));
+    }
+};
+
+QTEST_MAIN(PrintServTest)
+#include "test_printserv.moc"

@@ -1,0 +1,230 @@
+// The zip and unzip components on their own: a plain archive that Info-ZIP accepts, an archive spanning
+// 1.44 MB disks that Info-ZIP joins and that is read back disk by disk, and the archives the unzip
+// component refuses.
+#include "platform/zip.h"
+#include "support/floppy.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace testing;
+using namespace platform::zip;
+
+namespace {
+
+constexpr std::int64_t kFloppy = 1457664; // the room of a formatted 1.44 MB disk
+
+QByteArray hashOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A file of `size` bytes: half random (incompressible), half repeated text.
+void writeFile(const QString& path, int size) {
+    QByteArray data(size, 'x');
+    QRandomGenerator rng(7);
+    for (int i = 0; i < size / 2; i += 4) {
+        const quint32 v = rng.generate();
+        memcpy(data.data() + i, &v, 4);
+    }
+    for (int i = size / 2; i < size; ++i) data[i] = "kobu video library "[i % 19];
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QString run(const QString& program, const QStringList& args, const QString& folder, int* code = nullptr) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (code) *code = p.exitCode();
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+} // namespace
+
+class ZipTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FloppyDrive> drive;
+    QObject owner;
+
+    int backup(ZipControl& zip, const QString& file) {
+        zip.set(1, QStringLiteral("A:\\kobudb.qdz"));
+        zip.set(2, file);
+        zip.set(23, true);
+        zip.set(40, std::int16_t(4));
+        return zip.get(40).toInt();
+    }
+    int restore(UnzipControl& unzip, const QString& folder) {
+        unzip.set(1, QStringLiteral("a:\\kobudb.qdz"));
+        unzip.set(34, std::int16_t(1));
+        if (unzip.get(24).toInt() != 0) return unzip.get(24).toInt();
+        unzip.set(4, folder);
+        unzip.set(2, QStringLiteral("kobu.mdb"));
+        unzip.set(34, std::int16_t(8));
+        return unzip.get(24).toInt();
+    }
+
+  private slots:
+    void init() { drive = std::make_unique<FloppyDrive>(); }
+    void cleanup() { drive.reset(); }
+
+    void plainArchiveAcceptedByInfoZip() {
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 300000);
+        ZipControl zip(&owner);
+        drive->serve(&zip, true);
+        QList<std::int32_t> step, whole;
+        connect(&zip, &Component::Event9, &zip, [&](QString&, std::int32_t& p, std::int32_t&) { step << p; });
+        connect(&zip, &Component::Event10, &zip, [&](QString&, std::int32_t& p, std::int32_t&) { whole << p; });
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        QCOMPARE(drive->calls().size(), 0);
+        QVERIFY(!whole.isEmpty());
+        QCOMPARE(whole.last(), 100);
+        QVERIFY(std::is_sorted(whole.begin(), whole.end()));
+        QFile f(drive->archive());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(4), QByteArray("PK\x03\x04", 4)); // not spanned: no spanning signature
+
+        int code = -1;
+        const QString tested = run(QStringLiteral("unzip"), {QStringLiteral("-t"), drive->archive()}, drive->a(), &code);
+        QVERIFY2(code == 0, qPrintable(tested));
+        QVERIFY(tested.contains(QLatin1String("testing: kobu.mdb")));
+        const QString listed = run(QStringLiteral("zipinfo"), {drive->archive()}, drive->a(), &code);
+        QVERIFY2(code == 0, qPrintable(listed));
+        QVERIFY(listed.contains(QLatin1String("1 file")));
+        QVERIFY(listed.contains(QLatin1String(" kobu.mdb")));
+
+        UnzipControl unzip(&owner);
+        QDir().mkpath(drive->c() + QStringLiteral("/out"));
+        QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
+        QCOMPARE(hashOf(drive->c() + QStringLiteral("/out/kobu.mdb")), hashOf(source));
+    }
+
+    void spannedArchiveJoinedByInfoZipAndRestored() {
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 6500000); // about 3.2 MB compressed: two full disks and a third
+        ZipControl zip(&owner);
+        zip.setMediumCapacity(kFloppy);
+        drive->serve(&zip, true);
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        drive->takeOutLast();
+        QCOMPARE(drive->disks(), 3);
+        QCOMPARE(drive->calls().size(), 2); // "insert disk 2", "insert disk 3"
+        QCOMPARE(drive->calls()[0].title, QStringLiteral("Zip"));
+        QVERIFY(drive->calls()[0].text.contains(QLatin1String("insert disk 2")));
+        for (int i = 1; i <= 2; ++i) QCOMPARE(QFileInfo(drive->disk(i)).size(), kFloppy);
+        QFile first(drive->disk(1));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.read(4), QByteArray("PK\x07\x08", 4));
+
+        const QString join = drive->c() + QStringLiteral("/join");
+        QDir().mkpath(join);
+        QFile::copy(drive->disk(1), join + QStringLiteral("/kobudb.z01"));
+        QFile::copy(drive->disk(2), join + QStringLiteral("/kobudb.z02"));
+        QFile::copy(drive->disk(3), join + QStringLiteral("/kobudb.zip"));
+        int code = -1;
+        const QString joined = run(QStringLiteral("zip"),
+                                   {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("--out"),
+                                    QStringLiteral("joined.zip"), QStringLiteral("kobudb.zip")},
+                                   join, &code);
+        QVERIFY2(code == 0, qPrintable(joined));
+        const QString tested = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("joined.zip")}, join, &code);
+        QVERIFY2(code == 0 && tested.contains(QLatin1String("No errors")), qPrintable(tested));
+
+        // Read back disk by disk: the drive holds disk 1 at first, so the component asks for the last.
+        drive->clear();
+        drive->insert(1);
+        UnzipControl unzip(&owner);
+        drive->serve(&unzip, false);
+        QDir().mkpath(drive->c() + QStringLiteral("/out"));
+        QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
+        QCOMPARE(hashOf(drive->c() + QStringLiteral("/out/kobu.mdb")), hashOf(source));
+        QStringList asked;
+        for (const auto& c : drive->calls()) asked << c.text.section(QLatin1String("\r\n"), -1);
+        QCOMPARE(asked, (QStringList{QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK."),
+                                     QStringLiteral("Insert disk 1 of 3 of the backup in drive A: and click OK."),
+                                     QStringLiteral("Insert disk 2 of 3 of the backup in drive A: and click OK."),
+                                     QStringLiteral("Insert disk 3 of 3 of the backup in drive A: and click OK.")}));
+    }
+
+    // A disk that was not changed is not written over; a medium request answered Cancel stops the
+    // backup with the cancel message.
+    void unchangedDiskAskedAgainAndCancel() {
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 3500000);
+        ZipControl zip(&owner);
+        zip.setMediumCapacity(kFloppy);
+        QList<int> ids;
+        connect(&zip, &Component::Event11, &zip,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    ids << id;
+                });
+        int asked = 0;
+        platform::setMsgBoxResponder([&](const platform::MsgBoxCall& call) {
+            if (call.flags != 49) return 1;
+            return ++asked < 2 ? int(platform::vbOK) : int(platform::vbCancel); // OK without changing, then Cancel
+        });
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        QCOMPARE(ids, (QList<int>{1, 1, 6}));
+        QCOMPARE(QFileInfo(drive->archive()).size(), kFloppy); // disk 1 still intact
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no disk in the drive") << "nodrive" << 2;
+        QTest::newRow("no backup on the disk") << "noarchive" << 3;
+        QTest::newRow("not a zip archive") << "garbage" << 4;
+        QTest::newRow("damaged data") << "crc" << 4;
+        QTest::newRow("member with ../") << "dotdot" << 10;
+        QTest::newRow("member with an absolute path") << "absolute" << 10;
+        QTest::newRow("no kobu.mdb in the archive") << "other" << 11;
+        QTest::newRow("member above 2 GiB") << "huge" << 5;
+    }
+    void failures() {
+        QFETCH(QString, setup);
+        QFETCH(int, expected);
+        const QByteArray content(100000, 'k');
+        const QString archive = drive->archive();
+        if (setup == QLatin1String("nodrive")) QDir(drive->a()).removeRecursively();
+        if (setup == QLatin1String("garbage")) {
+            QFile f(archive);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(5000, 'g'));
+        }
+        if (setup == QLatin1String("dotdot")) writeZip(archive, {{"../kobu.mdb", content}, {"kobu.mdb", content}});
+        if (setup == QLatin1String("absolute")) writeZip(archive, {{"/tmp/kobu.mdb", content}});
+        if (setup == QLatin1String("other")) writeZip(archive, {{"other.mdb", content}});
+        if (setup == QLatin1String("crc") || setup == QLatin1String("huge")) {
+            writeZip(archive, {{"kobu.mdb", content}});
+            damageArchive(archive, setup == QLatin1String("crc") ? Damage::Crc : Damage::HugeSize);
+        }
+        UnzipControl unzip(&owner);
+        QList<int> ids;
+        connect(&unzip, &Component::Event11, &unzip,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    ids << id;
+                });
+        drive->serve(&unzip, false);
+        QDir().mkpath(drive->c() + QStringLiteral("/out"));
+        QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), expected);
+        QCOMPARE(ids, QList<int>{expected});
+        QCOMPARE(drive->calls().size(), 1);
+        QCOMPARE(drive->calls()[0].flags, 16);
+        QCOMPARE(QDir(drive->c() + QStringLiteral("/out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+        QVERIFY(!QFile::exists(drive->c() + QStringLiteral("/kobu.mdb")));
+    }
+};
+
+QTEST_MAIN(ZipTest)
+#include "test_zip.moc"

@@ -1,0 +1,57 @@
+// The floppy drive of the backup tests: drive A: and drive C: as temporary folders, and a user who
+// changes disks when a zip component asks for the next one. Each disk taken out of the drive is kept in
+// a store folder as disk1, disk2, ...; the last one stays in the drive.
+#pragma once
+
+#include "platform/runtime.h"
+
+#include <QList>
+#include <QQueue>
+#include <QTemporaryDir>
+
+namespace platform::zip {
+class Component;
+}
+
+namespace testing {
+
+class FloppyDrive {
+  public:
+    FloppyDrive();
+    ~FloppyDrive();
+
+    QString a() const { return dir_.filePath(QStringLiteral("a")); }
+    QString c() const { return dir_.filePath(QStringLiteral("c")); }
+    QString archive() const { return a() + QStringLiteral("/kobudb.qdz"); }
+    QString disk(int number) const; // the stored disk of that number (1-based)
+    int disks() const { return disks_; }
+
+    // The disks of a finished backup: the last one is taken out of the drive too.
+    void takeOutLast();
+    // Puts disk `number` into the drive (0: the last one).
+    void insert(int number);
+
+    // Answers message boxes: a medium request of `component` (OK/Cancel with the exclamation icon) by
+    // changing disks and OK, unless `cancelMedia` is set; every other box from the queue, else with its
+    // default answer (OK, or Yes for a Yes/No box). Every box is recorded.
+    void serve(platform::zip::Component* component, bool backingUp);
+    void answer(int code) { answers_.enqueue(code); }
+    bool cancelMedia = false;
+    const QList<platform::MsgBoxCall>& calls() const { return calls_; }
+    QList<platform::MsgBoxCall> callsExceptMedia() const;
+    void clear() { calls_.clear(); }
+
+  private:
+    QTemporaryDir dir_;
+    int disks_ = 0;
+    QQueue<int> answers_;
+    QList<platform::MsgBoxCall> calls_;
+};
+
+// A zip archive written by libzip whose members have the given names and contents.
+void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& members);
+// Changes the first member's directory entry: its CRC (the data no longer matches) or its size (2.25 GiB).
+enum class Damage { Crc, HugeSize };
+void damageArchive(const QString& path, Damage damage);
+
+} // namespace testing
