@@ -5,6 +5,11 @@
 #include "platform/com.h"
 #include "platform/runtime.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
 using namespace platform;
 using namespace ZantivGlobals;
 
@@ -12,15 +17,80 @@ namespace kobu {
 
 namespace {
 constexpr int kDispRebuild = 0x60030005;
+
+// The window every full-size screen is designed for, in twips.
+constexpr double kDefaultHeight = 6975;
+constexpr double kDefaultWidth = 9495;
+
+// A stored value as twips that convert to a 32-bit whole number; none for a Null, a text or a value
+// beyond that range.
+std::optional<std::int32_t> storedTwips(const QVariant& value) {
+    if (value.isNull()) return std::nullopt;
+    bool ok = false;
+    const double twips = value.toDouble(&ok);
+    if (!ok || !std::isfinite(twips)) return std::nullopt;
+    if (twips <= double(INT32_MIN) - 0.5 || twips >= double(INT32_MAX) + 0.5) return std::nullopt;
+    return RoundTwips(twips);
 }
 
-void StoreWindowGeometry(dao::Recordset& settingsRow, const Form& window) {
-    settingsRow.Edit();
-    settingsRow.setField(QStringLiteral("USER_H"), double(window.Height()));
-    settingsRow.setField(QStringLiteral("USER_L"), double(window.Left()));
-    settingsRow.setField(QStringLiteral("USER_T"), double(window.Top()));
-    settingsRow.setField(QStringLiteral("USER_W"), double(window.Width()));
-    settingsRow.Update();
+// Whether a window of this size and place can be seen and used: a size of at least one pixel, and some
+// of it on one of the screens.
+bool usableWindow(std::int32_t height, std::int32_t left, std::int32_t top, std::int32_t width) {
+    const QRect window(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+    if (window.width() <= 0 || window.height() <= 0) return false;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen* screen) { return screen->geometry().intersects(window); });
+}
+} // namespace
+
+void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
+    if (settings.RecordCount() == 0) {
+        settings.AddNew();
+        settings.setField(QStringLiteral("P_ORIENT"), false);
+    } else {
+        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
+        settings.Edit();
+    }
+    settings.setField(QStringLiteral("USER_H"), double(window.Height()));
+    settings.setField(QStringLiteral("USER_L"), double(window.Left()));
+    settings.setField(QStringLiteral("USER_T"), double(window.Top()));
+    settings.setField(QStringLiteral("USER_W"), double(window.Width()));
+    settings.Update();
+}
+
+void LoadSharedGeometry(dao::Recordset& settings) {
+    if (settings.RecordCount() > 0) {
+        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
+        const auto height = storedTwips(settings.field(QStringLiteral("USER_H")));
+        const auto left = storedTwips(settings.field(QStringLiteral("USER_L")));
+        const auto top = storedTwips(settings.field(QStringLiteral("USER_T")));
+        const auto width = storedTwips(settings.field(QStringLiteral("USER_W")));
+        if (height && left && top && width && usableWindow(*height, *left, *top, *width)) {
+            ScreenHeight = *height;
+            ScreenLeft = *left;
+            ScreenTop = *top;
+            ScreenWidth = *width;
+            return;
+        }
+    }
+    ScreenHeight = std::int32_t(kDefaultHeight);
+    ScreenLeft = centredEdge(platform::Screen::Width(), kDefaultWidth);
+    ScreenTop = centredEdge(platform::Screen::Height(), kDefaultHeight);
+    ScreenWidth = std::int32_t(kDefaultWidth);
+}
+
+std::int32_t centredEdge(double screenTwips, double windowTwips) {
+    return RoundTwips(screenTwips - windowTwips) / 2;
+}
+
+void centreOnScreen(Form& window) {
+    const auto centre = [&window] {
+        window.Move(centredEdge(platform::Screen::Width(), window.Width()),
+                    centredEdge(platform::Screen::Height(), window.Height()));
+    };
+    centre();
+    window.whenFramed(centre);
 }
 
 ScreenForm::ScreenForm(const ScreenDesign& design) : Form(design.name), design_(design) {
@@ -87,12 +157,9 @@ void ScreenForm::LoadGeometryRow() {
     dao::DataControl& settings = data(QStringLiteral("Data11"));
     settings.Refresh();
     dao::Recordset& row = settings.recordset();
-    row.MoveFirst();
+    if (row.RecordCount() > 0) row.MoveFirst();
     if (!ScreenPositionLoaded) {
-        ScreenHeight = RoundTwips(row.field(QStringLiteral("USER_H")).toDouble());
-        ScreenLeft = RoundTwips(row.field(QStringLiteral("USER_L")).toDouble());
-        ScreenTop = RoundTwips(row.field(QStringLiteral("USER_T")).toDouble());
-        ScreenWidth = RoundTwips(row.field(QStringLiteral("USER_W")).toDouble());
+        LoadSharedGeometry(row);
         ScreenPositionLoaded = true;
     }
 }
@@ -139,9 +206,7 @@ void ScreenForm::WriteGeometry() {
     setMousePointer(platform::Screen::vbHourglass);
     dao::DataControl& settings = data(QStringLiteral("Data11"));
     settings.Refresh();
-    dao::Recordset& row = settings.recordset();
-    row.MoveFirst();
-    StoreWindowGeometry(row, *this);
+    StoreWindowGeometry(settings.recordset(), *this);
     setMousePointer(platform::Screen::vbDefault);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/forms.h"
 
 #include <QList>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,8 +41,24 @@ struct ScreenDesign {
 };
 
 // Writes the window's height, left, top and width (32-bit floating-point twips, as the window reports
-// them) into the current row of Settings: edit, the four fields, update.
-void StoreWindowGeometry(platform::dao::Recordset& settingsRow, const platform::Form& window);
+// them) into the Settings row - the current row, the first one when none is current: edit, the four
+// fields, update. A table that has lost its row gets it back (printing in portrait).
+void StoreWindowGeometry(platform::dao::Recordset& settings, const platform::Form& window);
+
+// Copies the Settings row's height, left, top and width (the current row, the first one when none is
+// current) into the shared geometry, each rounded to a
+// whole number of twips. Values that give no usable window - a Null, a size that is not positive, a value
+// beyond 32-bit twips, a window on none of the screens - and a table without its row give the default
+// geometry instead: 9495 x 6975 twips centred on the screen.
+void LoadSharedGeometry(platform::dao::Recordset& settings);
+
+// The edge that centres a window of `windowTwips` on a screen of `screenTwips`: the difference rounded to
+// whole twips (an exact half to the even neighbour), then halved dropping the remainder.
+std::int32_t centredEdge(double screenTwips, double windowTwips);
+
+// Moves the window to the middle of the screen by its outer size; a window system that frames the window
+// once it is shown adds to that size, and the window is centred again then.
+void centreOnScreen(platform::Form& window);
 
 class ScreenForm : public platform::Form {
     Q_OBJECT

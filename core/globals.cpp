@@ -2,9 +2,11 @@
 
 #include "core/screens.h"
 #include "platform/filesystem.h"
+#include "platform/folderlock.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <cmath>
@@ -154,9 +156,32 @@ QString newInstallationMessage() {
     });
 }
 
+// The lock that keeps a second copy of the program off this program folder while this one runs.
+FolderLock g_programFolderLock;
+
+QString alreadyRunningMessage() {
+    return joinLines({
+        QStringLiteral("Zantiv Video Library Program  Version ") + VersionText(),
+        QString(),
+        QStringLiteral("Zantiv Video Library is already running from this folder:"),
+        QDir::toNativeSeparators(App::Path()),
+        QString(),
+        QStringLiteral("Only one copy of the program can use its database at a time."),
+        QStringLiteral("Please switch to the copy that is already open."),
+    });
+}
+
 } // namespace
 
 void Main() {
+    // Two copies on one database would overwrite each other's lendings: a second start on this folder
+    // says so and ends before any database file is touched. (A folder that cannot be locked at all is
+    // let through: nothing can tell then whether another copy runs.)
+    if (g_programFolderLock.lock(App::Path()) == FolderLock::Result::HeldElsewhere) {
+        MsgBox(alreadyRunningMessage(), vbInformation, QStringLiteral("Zantiv Video Library - Already running!"));
+        End();
+    }
+
     FileSystemObject fso;
     const QString samplePath = App::Path() + QStringLiteral("\\kobu120.mdb");
     const QString workingPath = App::Path() + QStringLiteral("\\kobu.mdb");

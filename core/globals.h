@@ -59,7 +59,8 @@ std::int32_t RoundTwips(double value);
 QString VersionText(int major, int minor, int revision);
 QString VersionText();
 
-// The start-up routine: checks the program folder for kobu120.mdb and kobu.mdb and goes one of four ways.
+// The start-up routine: refuses a second copy of the program on the same program folder, then checks
+// the program folder for kobu120.mdb and kobu.mdb and goes one of four ways.
 void Main();
 
 // Puts every module variable back to its start value (tests only; the program never resets them).

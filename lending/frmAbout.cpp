@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "lending/logo.h"
-#include "lending/smallwindows.h"
+#include "core/frame.h"
 #include "platform/controls.h"
 
 namespace kobu::lending {

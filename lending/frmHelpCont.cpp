@@ -1,7 +1,7 @@
 #include "lending/frmHelpCont.h"
 
 #include "lending/logo.h"
-#include "lending/smallwindows.h"
+#include "core/frame.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
 

@@ -5,7 +5,6 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "lending/logo.h"
-#include "lending/smallwindows.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
 
@@ -52,11 +51,13 @@ frmScreenDefault::frmScreenDefault() : Form(QStringLiteral("frmScreenDefault")) 
 
 void frmScreenDefault::Form_Load() {
     ZantivGlobals::MessageTitle = Caption();
-    centreOnScreen(*this);
-    Data11.DatabaseName = App::Path() + QStringLiteral("\\kobu.mdb");
-    // The size the full-size screens are designed for; the top-left corner stays where centring put it.
+    // The window is designed at the outer size the full-size screens are designed for, and centred at
+    // that size: it takes the size first, so that centring counts the whole window and not only its
+    // client area.
     setHeight(6975);
     setWidth(9495);
+    centreOnScreen(*this);
+    Data11.DatabaseName = App::Path() + QStringLiteral("\\kobu.mdb");
 }
 
 // OK: this window's geometry becomes the one every full-size screen starts with.
@@ -64,9 +65,8 @@ void frmScreenDefault::Command1_Click() {
     Screen::setMousePointer(Screen::vbHourglass);
     Data11.Refresh();
     dao::Recordset& settings = Data11.recordset();
-    settings.MoveFirst();
     kobu::StoreWindowGeometry(settings, *this);
-    settings.MoveFirst();
+    if (settings.RecordCount() > 0) settings.MoveFirst();
     ZantivGlobals::ScreenPositionLoaded = false;
     Screen::setMousePointer(Screen::vbDefault);
     kobu::screens::show(QStringLiteral("frmFilmRef"));

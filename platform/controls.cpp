@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -481,6 +482,7 @@ ComboBox::ComboBox(QWidget* parent) : ComboControl(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    setFocusPolicy(Qt::StrongFocus); // Qt's default also gives the focus to a box the wheel is turned over
     // Click is the user picking an entry from the list (or stepping to one with the arrow keys); Enter in
     // the edit field is no pick, although Qt reports it as one when the text matches an entry.
     lineEdit()->installEventFilter(this);
@@ -501,6 +503,14 @@ bool ComboBox::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return ComboControl::eventFilter(watched, event);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    ComboControl::wheelEvent(event);
 }
 
 void ComboBox::applyRow(const Row& row) {

@@ -275,7 +275,9 @@ class ListBox : public ListControl {
 };
 
 // ---- combo box -------------------------------------------------------------------------------
-// A sorted drop-down combo box with an edit field. Click is raised when the user picks an entry.
+// A sorted drop-down combo box with an edit field. Click is raised when the user picks an entry. The mouse
+// wheel steps through the entries only while the box has the focus: a wheel turned over it while the user
+// works elsewhere neither takes the focus nor picks anything.
 class ComboBox : public ComboControl {
     Q_OBJECT
   public:
@@ -294,6 +296,7 @@ class ComboBox : public ComboControl {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     std::vector<QString> folded_;

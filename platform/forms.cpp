@@ -9,7 +9,10 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -39,6 +42,51 @@ void endProgramWhenIdle() {
         },
         Qt::QueuedConnection);
 }
+// Menu separators as the design's menus show them: a line with room above and below it. The toolkit's own
+// style gives a separator two pixels drawn in nearly the menu's own colour, and next to the menu's edge it
+// cannot be seen at all.
+class MenuStyle : public QProxyStyle {
+  public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (isSeparator(type == CT_MenuItem, option))
+            result.setHeight(std::max(result.height(), option->fontMetrics.height() / 2 + 1));
+        return result;
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (!isSeparator(element == CE_MenuItem, option)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect& r = option->rect;
+        const int margin = option->fontMetrics.height() / 4;
+        const int y = r.top() + r.height() / 2;
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Dark));
+        painter->drawLine(r.left() + margin, y - 1, r.right() - margin, y - 1);
+        painter->setPen(option->palette.color(QPalette::Light));
+        painter->drawLine(r.left() + margin, y, r.right() - margin, y);
+        painter->restore();
+    }
+
+  private:
+    static bool isSeparator(bool menuItem, const QStyleOption* option) {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        return menuItem && item && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty();
+    }
+};
+
+QStyle* menuStyle() {
+    static QPointer<MenuStyle> style;
+    if (!style) {
+        style = new MenuStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 Form::Form(const QString& name) : client_(new QWidget(this)) {
@@ -184,14 +232,25 @@ void Form::showWindow() {
     activateWindow();
 }
 
+void Form::whenFramed(std::function<void()> action) { framedAction_ = std::move(action); }
+
+void Form::runFramedAction() {
+    if (!framedAction_ || !isVisible() || (frameExtraWidth() <= 0 && frameExtraHeight() <= 0)) return;
+    const auto action = std::move(framedAction_);
+    framedAction_ = nullptr;
+    action();
+}
+
 void Form::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     applyRequestedOuterSize();
+    runFramedAction();
 }
 
 void Form::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     applyRequestedOuterSize();
+    runFramedAction();
 }
 
 void Form::Show() {
@@ -263,6 +322,7 @@ void Form::buildMenus(const QList<MenuRow>& rows) {
             QMenu* menu = parent ? parent->addMenu(row.caption) : bar->addMenu(row.caption);
             menu->setObjectName(row.name);
             menu->setSeparatorsCollapsible(false); // separators stand where the design puts them
+            menu->setStyle(menuStyle());
             action = menu->menuAction();
             open.resize(size_t(row.level) + 1);
             open[size_t(row.level)] = menu;

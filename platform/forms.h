@@ -56,6 +56,10 @@ class Form : public QMainWindow {
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
 
+    // Runs `action` once, as soon as the window system has framed the shown window (from then on the outer
+    // geometry counts the frame); a window that gets no frame never runs it.
+    void whenFramed(std::function<void()> action);
+
     enum class Border { Sizable, FixedDialog };
     // FixedDialog: no resizing, no minimise/maximise buttons, no task bar entry.
     void setBorderStyle(Border border, bool minButton = true, bool maxButton = true);
@@ -117,6 +121,7 @@ class Form : public QMainWindow {
     void resizeOuter(int widthPx, int heightPx);
     bool frameKnown() const;
     void applyRequestedOuterSize();
+    void runFramedAction();
     void showWindow();
     int frameExtraWidth() const;
     int frameExtraHeight() const;
@@ -124,6 +129,7 @@ class Form : public QMainWindow {
     QWidget* client_;
     double designWidth_ = 0, designHeight_ = 0;
     QSize outerRequested_; // outer size asked for while the frame was not known yet
+    std::function<void()> framedAction_; // waits for the window system's frame
     bool frameSettled_ = false; // the window system has framed the window (or has no frames to give)
     bool fixedSize_ = false;
     bool loaded_ = false;

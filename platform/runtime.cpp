@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
+#include <QLayout>
+#include <QShowEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +35,50 @@ QMessageBox::Icon iconFor(int flags) {
     }
 }
 
+// A message box that shows each line of its text as written and is wide enough for its title. The
+// toolkit's box wraps every line wider than half the screen (at most 500 pixels) and lets a long title be
+// cut off; this one wraps only a line that would not fit on the screen.
+class MessageBox : public QMessageBox {
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // the toolkit sizes the box here
+        fitLinesAndTitle();
+    }
+
+  private:
+    void fitLinesAndTitle() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout()) return;
+        const QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int margins = width() - label->width();
+        label->setWordWrap(false);
+        label->setMinimumWidth(0);
+        layout()->activate();
+        int lineWidth = layout()->totalMinimumSize().width();
+        if (lineWidth > available.width()) {
+            label->setWordWrap(true); // a line wider than the screen wraps at the screen's edge
+            lineWidth = available.width();
+        }
+        const int boxWidth = std::min(available.width(), std::max(lineWidth, titleWidth()));
+        label->setMinimumWidth(std::max(0, boxWidth - margins));
+        layout()->activate();
+        const int boxHeight = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(boxWidth)
+                                                             : layout()->totalMinimumSize().height();
+        setFixedSize(boxWidth, boxHeight);
+    }
+
+    // The width the window's title bar needs for the title in a bold face, with room for the window's
+    // icon and its buttons.
+    int titleWidth() const {
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height();
+    }
+};
+
 int showDialog(const QString& text, int flags, const QString& title) {
-    QMessageBox box;
+    MessageBox box;
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // the text is shown as it stands, whatever names it quotes
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));

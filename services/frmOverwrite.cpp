@@ -1,7 +1,7 @@
 #include "services/frmOverwrite.h"
 
+#include "core/frame.h"
 #include "core/globals.h"
-#include "lending/smallwindows.h"
 #include "platform/controls.h"
 
 namespace kobu::services {
@@ -38,7 +38,7 @@ frmOverwrite::frmOverwrite() : Form(QStringLiteral("frmOverwrite")) {
 
 void frmOverwrite::Form_Load() {
     ZantivGlobals::MessageTitle = Caption();
-    lending::centreOnScreen(*this);
+    centreOnScreen(*this);
     findChild<CommandButton*>(QStringLiteral("Command1"))->SetFocus();
 }
 

@@ -145,10 +145,7 @@ void frmPrintServ::LoadGeometryRow() {
     // An empty P_ORIENT, which the program never writes, counts as portrait.
     Landscape = SettingsRs->field(QStringLiteral("P_ORIENT")).toBool();
     if (!ScreenPositionLoaded) {
-        ScreenHeight = RoundTwips(SettingsRs->field(QStringLiteral("USER_H")).toDouble());
-        ScreenLeft = RoundTwips(SettingsRs->field(QStringLiteral("USER_L")).toDouble());
-        ScreenTop = RoundTwips(SettingsRs->field(QStringLiteral("USER_T")).toDouble());
-        ScreenWidth = RoundTwips(SettingsRs->field(QStringLiteral("USER_W")).toDouble());
+        LoadSharedGeometry(*SettingsRs);
         ScreenPositionLoaded = true;
     }
 }

@@ -115,6 +115,47 @@ class FrameTest : public QObject {
         QCOMPARE(platform::Screen::MousePointer(), 0);
     }
 
+    // A Settings row that gives no usable window, or no row at all, opens the screen at the default geometry,
+    // 9495 x 6975 twips centred on the screen, and Exit writes that back (adding the row when it was missing);
+    // a window that is partly on the screen stays where the row puts it.
+    void unusableGeometryRowGivesTheDefault_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("Nulls") << "UPDATE Settings SET USER_H=NULL, USER_L=NULL, USER_T=NULL, USER_W=NULL" << false;
+        QTest::newRow("zeros") << "UPDATE Settings SET USER_H=0, USER_L=0, USER_T=0, USER_W=0" << false;
+        QTest::newRow("one Null") << "UPDATE Settings SET USER_H=6975, USER_L=0, USER_T=NULL, USER_W=9495" << false;
+        QTest::newRow("negative size") << "UPDATE Settings SET USER_H=-6975, USER_L=0, USER_T=0, USER_W=9495" << false;
+        QTest::newRow("less than a pixel") << "UPDATE Settings SET USER_H=6975, USER_L=0, USER_T=0, USER_W=7" << false;
+        QTest::newRow("huge") << "UPDATE Settings SET USER_H=1e12, USER_L=0, USER_T=0, USER_W=1e12" << false;
+        QTest::newRow("beyond 32 bits by one") << "UPDATE Settings SET USER_H=6975, USER_L=2147483648, USER_T=0, USER_W=9495" << false;
+        QTest::newRow("off the screen") << "UPDATE Settings SET USER_H=6975, USER_L=-20000, USER_T=1e6, USER_W=9495" << false;
+        QTest::newRow("text") << "UPDATE Settings SET USER_H='tall', USER_L=0, USER_T=0, USER_W=9495" << false;
+        QTest::newRow("no row") << "DELETE FROM Settings" << false;
+        QTest::newRow("partly on the screen") << "UPDATE Settings SET USER_H=6975, USER_L=-4500, USER_T=-3000, USER_W=9495" << true;
+    }
+    void unusableGeometryRowGivesTheDefault() {
+        QFETCH(QString, sql);
+        QFETCH(bool, usable);
+        folder->sqlite(QStringLiteral("kobu.mdb"), sql);
+        TestScreen* a = open(QStringLiteral("frmA"));
+        QVERIFY(a);
+        const QList<int> expected = usable ? QList<int>{6975, -4500, -3000, 9495}
+                                           : QList<int>{6975, kobu::centredEdge(platform::Screen::Width(), 9495),
+                                                        kobu::centredEdge(platform::Screen::Height(), 6975), 9495};
+        QCOMPARE((QList<int>{ScreenHeight, ScreenLeft, ScreenTop, ScreenWidth}), expected);
+        QCOMPARE(a->Height(), 6975.f);
+        QCOMPARE(a->Width(), 9495.f);
+        QCOMPARE(a->Left(), float(platform::pixelsToTwipsX(platform::twipsToPixelsX(expected[1]))));
+        QCOMPARE(a->Top(), float(platform::pixelsToTwipsY(platform::twipsToPixelsY(expected[2]))));
+
+        EndRecorder end;
+        QVERIFY(end.runs([&] { a->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }));
+        QCOMPARE(row(), QStringLiteral("%1|%2|%3|%4").arg(a->Height(), 0, 'f', 1).arg(a->Left(), 0, 'f', 1)
+                            .arg(a->Top(), 0, 'f', 1).arg(a->Width(), 0, 'f', 1));
+        QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT COUNT(*), P_ORIENT FROM Settings")),
+                 QStringLiteral("1|0"));
+    }
+
     void readRoundsHalfToEven_data() {
         QTest::addColumn<double>("stored");
         QTest::addColumn<int>("loaded");

@@ -3,6 +3,9 @@
 #include "core/screens.h"
 #include "support/fixtures.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 using namespace testing;
@@ -45,6 +48,122 @@ class StartupTest : public QObject {
         QCOMPARE(ZantivGlobals::VersionText(major, minor, revision), text);
     }
 
+    // The two start-up messages in full, line by line.
+    void startupMessages_data() {
+        QTest::addColumn<bool>("sample"); // the folder holds kobu120.mdb (a new installation), else nothing
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("database failure")
+            << false << "Zantiv Video Library - Database failure!"
+            << QStringList{
+                   "Zantiv Video Library Program  Version 1.22 Build 173",
+                   "",
+                   "The Database was not found!",
+                   "You need to reinstall Zantiv Video Library.",
+                   "After installation will be treated as new installation.",
+                   "If still given you problems, uninstall Zantiv Video Library and delete the directory then "
+                   "install it again.",
+                   "To restore the contents of your old database is little a complicate.",
+                   "Send me your old database (ONLY the file KOBU.MDB) but zip it first so I can make a backup disk",
+                   "out of it and I will send you back with some instruction how to restore.",
+                   "", // the empty line before the maker's contact block, which is left out
+               };
+        QTest::newRow("new installation")
+            << true << "Zantiv Video Library Version 1.22 Build 173 - New Installation"
+            << QStringList{
+                   "",
+                   "Congratulations!",
+                   "You have succeeded in installing Zantiv Video Library!",
+                   "",
+                   "Included with Zantiv Video Library Version 1.22 Build 173",
+                   "is a 250 record database.",
+                   "This database is included so you can test the program",
+                   "before you add some of your own into it.",
+                   "This 250 record database can be deleted by the click of",
+                   "a button, no need to delete it manually.",
+                   "",
+                   "I would like to hear from you about what you think of the Zantiv Video Library!",
+                   "",
+                   "Thanks for using Zantiv Video Library.",
+                   "Click the OK button when you are ready.",
+               };
+    }
+    void startupMessages() {
+        QFETCH(bool, sample);
+        QFETCH(QString, title);
+        QFETCH(QStringList, lines);
+        ProgramFolder folder;
+        if (sample) folder.writeSample();
+        MsgBoxScript boxes;
+        boxes.answer(platform::vbCancel);
+        EndRecorder end;
+        QVERIFY(end.runs(ZantivGlobals::Main));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, title);
+        const QStringList shownLines = boxes.last().text.split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i < std::max(lines.size(), shownLines.size()); ++i)
+            QCOMPARE(QStringLiteral("line %1: ").arg(i + 1) + shownLines.value(i),
+                     QStringLiteral("line %1: ").arg(i + 1) + lines.value(i));
+        QCOMPARE(shownLines.size(), lines.size());
+    }
+
+    // A second start on a program folder that a running copy holds says so and ends, touching nothing;
+    // once that copy has ended, the folder starts as usual and is held again.
+    void secondStartOnAnOpenFolderEnds() {
+        ProgramFolder folder;
+        folder.writeSample(QStringLiteral("kobu.mdb"), 5);
+        const auto snapshot = [&] {
+            QStringList files;
+            for (const QFileInfo& f : QDir(folder.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                files << f.fileName() + u' ' + QString::number(f.size()) + u' ' + f.lastModified().toString(Qt::ISODateWithMs);
+            return files;
+        };
+        const QStringList before = snapshot();
+        const QByteArray database = [&] {
+            QFile f(folder.file(QStringLiteral("kobu.mdb")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QProcess firstCopy; // stands for the running copy: holds the folder until it ends
+        firstCopy.start(QStringLiteral("flock"), {QStringLiteral("-o"), folder.path(), QStringLiteral("-c"),
+                                                  QStringLiteral("echo locked; cat")});
+        QVERIFY(firstCopy.waitForReadyRead());
+        {
+            MsgBoxScript boxes;
+            EndRecorder end;
+            QVERIFY(end.runs(ZantivGlobals::Main));
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().flags, 64);
+            QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library - Already running!"));
+            QCOMPARE(boxes.last().text.split(QStringLiteral("\r\n")),
+                     (QStringList{QStringLiteral("Zantiv Video Library Program  Version 1.22 Build 173"), QString(),
+                                  QStringLiteral("Zantiv Video Library is already running from this folder:"),
+                                  QDir::toNativeSeparators(folder.path()), QString(),
+                                  QStringLiteral("Only one copy of the program can use its database at a time."),
+                                  QStringLiteral("Please switch to the copy that is already open.")}));
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(snapshot(), before);
+            QFile f(folder.file(QStringLiteral("kobu.mdb")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), database);
+        }
+        QCOMPARE(firstCopy.state(), QProcess::Running);
+        firstCopy.kill();
+        QVERIFY(firstCopy.waitForFinished());
+        firstCopy.closeWriteChannel();
+
+        MsgBoxScript boxes;
+        EndRecorder end;
+        QVERIFY(!end.runs(ZantivGlobals::Main));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("frmFilmRef")});
+        QProcess secondCopy;
+        secondCopy.start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"), QStringLiteral("42"),
+                                                   folder.path(), QStringLiteral("true")});
+        QVERIFY(secondCopy.waitForFinished());
+        QCOMPARE(secondCopy.exitCode(), 42); // this run now holds the folder
+    }
+
     void noDatabaseShowsFailureAndEnds() {
         ProgramFolder folder;
         MsgBoxScript boxes;
@@ -53,14 +172,6 @@ class StartupTest : public QObject {
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().flags, 16);
         QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library - Database failure!"));
-        const QStringList lines = boxes.last().text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.value(0), QStringLiteral("Zantiv Video Library Program  Version 1.22 Build 173"));
-        QCOMPARE(lines.value(1), QString());
-        QCOMPARE(lines.value(2), QStringLiteral("The Database was not found!"));
-        QCOMPARE(lines.value(6), QStringLiteral("To restore the contents of your old database is little a complicate."));
-        QCOMPARE(lines.value(8), QStringLiteral("out of it and I will send you back with some instruction how to restore."));
-        QCOMPARE(lines.size(), 10); // line 10: the empty line before the (omitted) contact block
-        QCOMPARE(lines.value(9), QString());
         QVERIFY(shown.isEmpty());
         QVERIFY(folder.files().isEmpty());
     }
@@ -93,12 +204,6 @@ class StartupTest : public QObject {
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().flags, 49);
         QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library Version 1.22 Build 173 - New Installation"));
-        const QStringList lines = boxes.last().text.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 15);
-        QCOMPARE(lines[0], QString());
-        QCOMPARE(lines[1], QStringLiteral("Congratulations!"));
-        QCOMPARE(lines[4], QStringLiteral("Included with Zantiv Video Library Version 1.22 Build 173"));
-        QCOMPARE(lines[14], QStringLiteral("Click the OK button when you are ready."));
 
         if (answer == 2) {
             QVERIFY(ended);

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "lending/frmAbout.h"
+#include "core/frame.h"
 #include "lending/smallwindows.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
@@ -101,39 +102,45 @@ class SmallWindowsTest : public QObject {
         QTest::newRow("half twip rounds up to even") << 12000.0 << 9374.5 << 1313;
         QTest::newRow("half twip rounds down to even") << 12000.0 << 9375.5 << 1312;
         QTest::newRow("window wider than the screen") << 9000.0 << 9495.0 << -247;
+        QTest::newRow("default window, 1024 pixels wide") << 15360.0 << 9495.0 << 2932;
+        QTest::newRow("default window, 768 pixels high") << 11520.0 << 6975.0 << 2272;
     }
     void centredEdge() {
         QFETCH(double, screen);
         QFETCH(double, window);
         QFETCH(int, edge);
-        QCOMPARE(kobu::lending::centredEdge(screen, window), edge);
+        QCOMPARE(kobu::centredEdge(screen, window), edge);
     }
 
-    // Each window centres itself at its designed size; only Set Default Position then sets its outer size
-    // and takes over the message-box title.
+    // Each window centres itself by its outer size: Set Default Position by the 9495 x 6975 twips it is
+    // designed to have, the others by their designed client area
+    // (the offscreen windows have no frame). Only Set Default Position takes over the message-box title.
     void loadCentresWindow_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QSize>("design");
         QTest::addColumn<QSize>("outer"); // after load; invalid: the designed client area stays
+        QTest::addColumn<QSize>("centredAt"); // the outer size centring counts
         QTest::addColumn<bool>("setsTitle");
         QTest::addColumn<bool>("fixed");
         QTest::addColumn<bool>("minMax");
         QTest::newRow("frmScreenDefault") << "frmScreenDefault"
                                           << "Zantiv Video Library - Screen Default Settings"
-                                          << QSize(9375, 6585) << QSize(9495, 6975) << true << false << true;
+                                          << QSize(9375, 6585) << QSize(9495, 6975) << QSize(9495, 6975)
+                                          << true << false << true;
         QTest::newRow("frmAbout") << "frmAbout"
                                   << "About Zantiv Video Library database program" << QSize(5730, 3870)
-                                  << QSize() << false << true << false;
+                                  << QSize() << QSize(5730, 3870) << false << true << false;
         QTest::newRow("frmHelpCont") << "frmHelpCont"
                                      << "Zantiv Video Library - Help Contents" << QSize(7515, 4740) << QSize()
-                                     << false << false << false;
+                                     << QSize(7515, 4740) << false << false << false;
     }
     void loadCentresWindow() {
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QSize, design);
         QFETCH(QSize, outer);
+        QFETCH(QSize, centredAt);
         QFETCH(bool, setsTitle);
         QFETCH(bool, fixed);
         QFETCH(bool, minMax);
@@ -145,9 +152,8 @@ class SmallWindowsTest : public QObject {
         QVERIFY(form);
         QCOMPARE(form->Caption(), caption);
         QCOMPARE(ZantivGlobals::MessageTitle, setsTitle ? caption : QStringLiteral("Film Reference"));
-        // Centred while it had its designed size (the frame is not known before the window is shown).
-        const int left = (platform::Screen::Width() - design.width()) / 2;
-        const int top = (platform::Screen::Height() - design.height()) / 2;
+        const int left = (platform::Screen::Width() - centredAt.width()) / 2;
+        const int top = (platform::Screen::Height() - centredAt.height()) / 2;
         QCOMPARE(form->Left(), onPixels(left));
         QCOMPARE(form->Top(), onPixelsY(top));
         if (outer.isValid()) {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace platform;
 
@@ -387,6 +388,61 @@ class TestForms : public QObject {
         combo->Clear();
         QCOMPARE(combo->ListCount(), 0);
         QCOMPARE(combo->Text(), QString());
+    }
+
+    // A wheel notch over a closed drop-down picks nothing and takes no focus unless the box has the focus
+    // already; with the focus it steps to the next entry, a pick like any other.
+    void comboBoxTakesTheWheelOnlyWithTheFocus() {
+        Form window(QStringLiteral("frmWheel"));
+        window.setDesignSize(6500, 2000);
+        auto* combo = add<ComboBox>(window.client(), "Combo1", {.at = {120, 360, 6132, 315}});
+        auto* button = add<CommandButton>(window.client(), "cmdOUT", {.caption = "Lend It", .at = {120, 1000, 1500, 372}});
+        for (const auto* name : {"Adams", "Brown"}) combo->AddItem(name);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        QStringList picked;
+        connect(combo, &ComboBox::Click, [&] { picked << combo->Text(); });
+        const auto notch = [&] {
+            const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+            QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        };
+
+        notch();
+        QCOMPARE(picked, QStringList());
+        QCOMPARE(combo->Text(), QString());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY((combo->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus); // the wheel gives it no focus
+
+        combo->setFocus();
+        notch();
+        QCOMPARE(picked, QStringList{"Adams"});
+    }
+
+    // Every separator of a menu is drawn where the table puts it, first and last ones included: it has
+    // room of its own and a line that stands out from the menu.
+    void menuSeparatorsAreDrawn() {
+        auto* form = new Form(QStringLiteral("frmMenus"));
+        form->buildMenus({{0, "mnuFileItem", "File"}, {1, "mnuFileBar0", "-"}, {1, "mnuExiteItem", "Exit"},
+                          {1, "mnuFileBar", "-"}});
+        QMenu* menu = form->menu(QStringLiteral("mnuFileItem"));
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage image = menu->grab().toImage();
+        const QRect item = menu->actionGeometry(form->menuItem(QStringLiteral("mnuExiteItem")));
+        const QColor background = image.pixelColor(item.left() + 2, item.center().y());
+        for (const char* name : {"mnuFileBar0", "mnuFileBar"}) {
+            const QRect r = menu->actionGeometry(form->menuItem(QString::fromLatin1(name)));
+            QVERIFY2(r.height() >= 5, name);
+            int darkest = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                darkest = std::min(darkest, qGray(image.pixel(r.center().x(), y)));
+            QVERIFY2(qGray(background.rgb()) - darkest >= 40, name);
+        }
+        menu->hide();
+        delete form;
     }
 
     // ---- windows ----

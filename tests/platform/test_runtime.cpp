@@ -2,6 +2,8 @@
 #include "platform/runtime.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +67,50 @@ class TestRuntime : public QObject {
         });
         QCOMPARE(MsgBox(QStringLiteral("first\r\nsecond"), flags, QStringLiteral("title")), answer);
         QCOMPARE(shown, QStringLiteral("first\nsecond"));
+    }
+
+    // A box shows each line as written, one screen line each, and is wide enough for its title; only a line
+    // wider than the screen wraps, at the screen's edge.
+    void boxKeepsLinesAndTitle_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("lines that fit on the screen")
+            << QStringList{QString(), QStringLiteral("If still given you problems, uninstall the program and delete "
+                                                     "the directory then install it again."),
+                           QStringLiteral("Short.")}
+            << false;
+        QTest::newRow("a line wider than the screen") << QStringList{QStringLiteral("word ").repeated(400)} << true;
+    }
+    void boxKeepsLinesAndTitle() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, wraps);
+        const QString title = QStringLiteral("Zantiv Video Library Version 1.22 Build 173 - New Installation");
+        struct {
+            bool seen = false;
+            bool wordWrap = false;
+            int labelWidth = 0, boxWidth = 0, screenWidth = 0;
+            QFont font;
+        } shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+            if (!label) return;
+            shown = {true, label->wordWrap(), label->contentsRect().width(), box->width(),
+                     box->screen()->availableGeometry().width(), label->font()};
+            box->close();
+        });
+        MsgBox(joinLines(lines), 49, title);
+        QVERIFY(shown.seen);
+        QCOMPARE(shown.wordWrap, wraps);
+        QVERIFY(shown.boxWidth <= shown.screenWidth);
+        if (wraps) return;
+        const QFontMetrics metrics(shown.font);
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= shown.labelWidth, qPrintable(line));
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        QVERIFY(shown.boxWidth > QFontMetrics(bold).horizontalAdvance(title));
+        QVERIFY(shown.boxWidth < shown.screenWidth); // no wider than its lines and its title need
     }
 
     void endUnwindsToOutermostHandler() {
