@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "platform/dates.h"
 #include "platform/runtime.h"
 
 using namespace platform;
@@ -212,6 +213,19 @@ bool MaintenanceScreen::ChecksPass() {
     LengthsValid = true;
     CheckFieldLengths();
     return LengthsValid;
+}
+
+bool MaintenanceScreen::CheckDateBox(TextBox* box, const QString& fieldName) {
+    const std::optional<QDateTime> date = parseDateText(box->Text());
+    QString refusal;
+    if (!date)
+        refusal = fieldName + QStringLiteral(" is an invalid date!");
+    else if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
+        refusal = fieldName + QStringLiteral(" not yet occured!");
+    if (refusal.isEmpty()) return true;
+    MsgBox(joinLines({refusal, QStringLiteral("Please Try A Different Date."), kClickOk}), vbCritical, MessageTitle);
+    box->SetFocus();
+    return false;
 }
 
 bool MaintenanceScreen::NameExists(const QString& name) {

@@ -4,10 +4,6 @@
 #include "core/globals.h"
 #include "lending/logo.h"
 #include "platform/dao.h"
-#include "platform/dates.h"
-#include "platform/runtime.h"
-
-#include <QDateTime>
 
 using namespace platform;
 using namespace ZantivGlobals;
@@ -107,20 +103,7 @@ void frmBor::ShowRecordFields() {
 
 void frmBor::SetAddDefaults() { txtBorDate->setText(todayText()); }
 
-bool frmBor::CheckDate() {
-    auto refuse = [this](const QString& first) {
-        MsgBox(joinLines({first, QStringLiteral("Please Try A Different Date."),
-                          QStringLiteral("Click OK Button To Return.")}),
-               vbCritical, MessageTitle);
-        txtBorDate->SetFocus();
-        return false;
-    };
-    const std::optional<QDateTime> date = parseDateText(txtBorDate->Text());
-    if (!date) return refuse(QStringLiteral("Borrower Date is an invalid date!"));
-    if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
-        return refuse(QStringLiteral("Borrower Date not yet occured!"));
-    return true;
-}
+bool frmBor::CheckDate() { return CheckDateBox(txtBorDate, QStringLiteral("Borrower Date")); }
 
 void frmBor::WriteRecordFields(dao::Recordset& rs) {
     // A row numbered 0 or without a number (copied from an earlier version) shows an empty box; its
