@@ -111,6 +111,15 @@ class BorrowerTest : public QObject {
             QCOMPARE(label->buddy(), b);
             QVERIFY(label->isVisibleTo(screen));
         }
+        // Tab order: name, number, date, telephone.
+        auto nextTab = [](QWidget* w) {
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
+        QCOMPARE(nextTab(box("txtBorName")), box("txtBorNumber"));
+        QCOMPARE(nextTab(box("txtBorNumber")), box("txtBorDate"));
+        QCOMPARE(nextTab(box("txtBorDate")), box("txtBorTelNumber"));
         // The record is shown on a click, with the date in the regional short form.
         clickEntry(QStringLiteral("Ann Smith"));
         QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
