@@ -16,6 +16,17 @@ const QString kSaveOrCancel = QStringLiteral("Click YES to save it or NO to Canc
 const Font kButtonFont{QStringLiteral("MS Sans Serif"), 9.75, Bold};
 const Font kFrameFont{QStringLiteral("MS Sans Serif"), 8.25, Bold | Italic};
 constexpr ColorValue kFrameCaption = 0x0000FF;
+
+// Runs the field writes of an AddNew or Edit; a value the engine refuses cancels the AddNew or Edit before
+// the error goes on, so nothing half-set stays pending on the recordset.
+template <class Write> void writeOrCancel(dao::Recordset& rs, Write write) {
+    try {
+        write();
+    } catch (const RuntimeError&) {
+        rs.CancelUpdate();
+        throw;
+    }
+}
 } // namespace
 
 const QString MaintenanceScreen::AddingNewRecord = QStringLiteral("Adding New Record");
@@ -274,7 +285,7 @@ void MaintenanceScreen::SaveAddClick() {
     dao::Recordset& rs = listData().recordset();
     setMousePointer(platform::Screen::vbHourglass);
     rs.AddNew();
-    WriteRecordFields(rs);
+    writeOrCancel(rs, [&] { WriteRecordFields(rs); });
     rs.Update();
     rs.MoveLast(); // the row just added
     rememberShownRow();
@@ -323,7 +334,7 @@ void MaintenanceScreen::SaveEditClick() {
     if (!locateShownRow(rs)) ShowUnexpectedError();
     setMousePointer(platform::Screen::vbHourglass);
     rs.Edit();
-    WriteRecordFields(rs);
+    writeOrCancel(rs, [&] { WriteRecordFields(rs); });
     rs.Update();
     setMousePointer(platform::Screen::vbDefault);
     MsgBox(joinLines({QStringLiteral("The Record Has Been Updated!"), kClickOk}), vbOKOnly + vbInformation,

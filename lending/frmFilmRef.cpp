@@ -1,5 +1,6 @@
 #include "lending/frmFilmRef.h"
 
+#include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "lending/logo.h"
@@ -180,17 +181,9 @@ void frmFilmRef::ShowCurrentRecord() {
     RecordActive = false;
     ClosePickLists();
     dao::Recordset& rs = data(QStringLiteral("Data1")).recordset();
+    ShowFilmFields(rs, {txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut, txtFilmName, txtLeadActor,
+                        txtSupActor});
     auto field = [&rs](const char* name) { return rs.field(QString::fromLatin1(name)); };
-    txtRefNumber->setText(fieldText(field("REF_NUMBER")));
-    txtPurDate->setText(shortDate(field("PURCH_DATE")));
-    txtCost->setText(formatCost(field("COST")));
-    txtFormat->setText(fieldText(field("V_FORMAT")));
-    txtFilmType->setText(fieldText(field("F_TYPE")));
-    const QVariant in = field("F_IO");
-    txtInOut->setText(!in.isNull() && in.toBool() ? QStringLiteral("IN") : QStringLiteral("OUT"));
-    txtFilmName->setText(fieldText(field("F_NAME")));
-    txtLeadActor->setText(fieldText(field("LEAD_ACTOR")));
-    txtSupActor->setText(fieldText(field("SUP_ACTOR")));
     txtBorName->setText(fieldText(field("BOR_NAME")));
     const QVariant number = field("BOR_NUMBER");
     txtBorNumber->setText(number.isNull() || number.toLongLong() == 0 ? QString() : fieldText(number));
@@ -227,9 +220,7 @@ void frmFilmRef::AfterListClick() {
     RecordActive = true;
 }
 
-void frmFilmRef::InOutChange() {
-    txtInOut->setBackColor(txtInOut->Text() == QLatin1String("OUT") ? kLightRed : vbTitleBarText);
-}
+void frmFilmRef::InOutChange() { ColourInOut(txtInOut); }
 
 void frmFilmRef::ClosePickLists() {
     Combo1->Clear();

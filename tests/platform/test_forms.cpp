@@ -352,20 +352,33 @@ class TestForms : public QObject {
         QCOMPARE(clicks.count(), 1);
     }
 
+    // Select-string does not walk the list: 100,000 entries take about as long to search as 1,000 (timed
+    // against each other, so a slow or loaded machine, or a sanitizer build, does not change the outcome).
     void selectStringIsFastOnALargeList() {
-        QWidget parent;
-        auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
-        list->setSorted(true);
-        QStringList names;
-        names.reserve(100000);
-        for (int i = 0; i < 100000; ++i) names << QStringLiteral("Film %1 %2").arg((i * 7919) % 100000).arg(i);
-        list->AddItems(names);
-        QCOMPARE(list->ListCount(), 100000);
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < 200; ++i) QVERIFY(list->selectString(0, QStringLiteral("film %1").arg(i * 13)) >= 0);
-        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed()) + " ms for 200 searches"));
-        QVERIFY(list->Text().startsWith(QStringLiteral("Film 2587")));
+        auto searchTime = [](int entries, QString* lastPick) {
+            QWidget parent;
+            auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
+            list->setSorted(true);
+            QStringList names;
+            names.reserve(entries);
+            for (int i = 0; i < entries; ++i)
+                names << QStringLiteral("Film %1 %2").arg((i * 7919) % entries).arg(i);
+            list->AddItems(names);
+            [&] { QCOMPARE(list->ListCount(), entries); }();
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 2000; ++i) list->selectString(0, QStringLiteral("film %1").arg((i * 13) % 1000));
+            const qint64 ns = timer.nsecsElapsed();
+            if (lastPick) *lastPick = list->Text();
+            return ns;
+        };
+        const qint64 small = searchTime(1000, nullptr);
+        QString pick;
+        const qint64 large = searchTime(100000, &pick);
+        QVERIFY2(large < 20 * small + 20'000'000,
+                 qPrintable(QStringLiteral("%1 ms for 100,000 entries, %2 ms for 1,000")
+                                .arg(large / 1e6).arg(small / 1e6)));
+        QVERIFY(pick.startsWith(QStringLiteral("Film 987")));
     }
 
     // A sorted combo box: adding entries leaves the edit field alone; the user's pick raises Click.

@@ -331,9 +331,9 @@ class PrintServTest : public QObject {
                           "VALUES (7,'Nobody Knows','DVD','Drama',NULL,'2022-02-02','Dee')"));
         open();
         button("cmdPrintFN")->click();
-        const Call* io = nullptr;
+        std::optional<Call> io;
         for (const Call& c : onPage(1))
-            if (near(c.x, 0.9 + 1.4) && near(c.y, 3.6)) io = &c;
+            if (near(c.x, 0.9 + 1.4) && near(c.y, 3.6)) io = c;
         QVERIFY(io);
         QCOMPARE(io->text, QStringLiteral("OUT"));
         recorder->clear();
