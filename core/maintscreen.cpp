@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/logo.h"
 #include "platform/dates.h"
 #include "platform/runtime.h"
 
@@ -42,6 +43,7 @@ MaintenanceScreen::MaintenanceScreen(const ScreenDesign& design, const RecordLis
 
 Image* MaintenanceScreen::buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption) {
     auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
+    Image1->setPicture(logoBanner(Image1->size()));
     buildSharedControls({.title = {4920, 0, 4092, 396},
                          .mode = {4920, 396, 3972, 396},
                          .recordFrame = {180, 800, 9012, 2300},

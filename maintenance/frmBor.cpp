@@ -2,7 +2,6 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
 #include "platform/dao.h"
 
 using namespace platform;
@@ -44,8 +43,7 @@ MaintenanceDescription borrowerTexts() {
 frmBor::frmBor() : MaintenanceScreen(borrowerDesign(), borrowerList(), borrowerTexts()) { buildLayout(); }
 
 void frmBor::buildLayout() {
-    Image* Image1 = buildMaintenanceLayout(QStringLiteral("Borrower Maintenance"), QStringLiteral("Selecting Record??"));
-    Image1->setPicture(logoBanner(Image1->size()));
+    buildMaintenanceLayout(QStringLiteral("Borrower Maintenance"), QStringLiteral("Selecting Record??"));
     lblVideoMant->setFont(Font{QStringLiteral("Arial Black"), 13.5, Bold});
     lblVideoMant->setForeColor(0x008080); // olive
 

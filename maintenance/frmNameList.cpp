@@ -2,7 +2,6 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
 
 using namespace platform;
 
@@ -98,8 +97,7 @@ NameListDescription genreScreen() {
 
 NameListScreen::NameListScreen(const NameListDescription& screen)
     : MaintenanceScreen(screen.design, screen.list, screen.maintenance), field_(screen.list.keyField) {
-    Image* Image1 = buildMaintenanceLayout(screen.titleCaption, SelectingRecord);
-    Image1->setPicture(logoBanner(Image1->size()));
+    buildMaintenanceLayout(screen.titleCaption, SelectingRecord);
     lblVideoMant->setForeColor(screen.titleColour);
     framePNScroll->setCaption(screen.designListCaption);
 

@@ -2,7 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/controls.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
