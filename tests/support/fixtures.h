@@ -11,6 +11,7 @@
 class QWidget;
 
 namespace platform {
+class Form;
 class ListBox;
 }
 
@@ -37,10 +38,15 @@ class ProgramFolder {
     void writeEmpty(const QString& name = QStringLiteral("kobu.mdb"));
     // Runs SQL through the stock sqlite3 tool and returns its output (one line per row, '|' between fields).
     QString sqlite(const QString& name, const QString& sql) const;
+    // USER_H, USER_L, USER_T and USER_W of kobu.mdb's Settings row as "h|l|t|w" (whole numbers without ".0").
+    QString geometryRow() const;
 
   private:
     QTemporaryDir dir_;
 };
+
+// A window's height, left, top and width as its geometry write stores them, in geometryRow's form.
+QString geometryOf(const platform::Form& window);
 
 // Answers every message box from a script and records it. With the script exhausted, a box gets its
 // default answer: OK for an OK or OK/Cancel box, Yes for a Yes/No box.
