@@ -46,6 +46,15 @@ bool clickListEntry(platform::ListBox* list, const QString& text) {
     return list->Text() == text;
 }
 
+QString enabledMaintenanceButtons(const QWidget* window) {
+    QStringList on;
+    for (const char* name : {"cmdCancel", "cmdEdit", "cmdDelete", "cmdAdd", "cmdSaveAdd", "cmdSaveEdit"}) {
+        const auto* button = window->findChild<const QWidget*>(QString::fromLatin1(name));
+        if (button && button->isEnabled()) on << QString::fromLatin1(name).mid(3);
+    }
+    return on.join(u',');
+}
+
 void ProgramFolder::writeEmpty(const QString& name) { kobu::writeEmptyDatabase(file(name)); }
 
 QString ProgramFolder::sqlite(const QString& name, const QString& sql) const {

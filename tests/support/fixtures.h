@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QWidget;
+
 namespace platform {
 class Form;
 class ListBox;
@@ -18,6 +20,10 @@ namespace testing {
 // A left click on the list entry of that text, as the user makes it (scrolled into view first); returns
 // whether the entry was there and is now selected.
 bool clickListEntry(platform::ListBox* list, const QString& text);
+
+// Which of a maintenance screen's six buttons are enabled, in the order Cancel, Edit, Delete, Add,
+// Save Add, Save Edit, named without "cmd" and joined by commas ("Cancel,SaveAdd").
+QString enabledMaintenanceButtons(const QWidget* window);
 
 // A fresh program folder; the application object points at it while the fixture lives.
 class ProgramFolder {
