@@ -2,6 +2,8 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/logo.h"
+#include "platform/dates.h"
 #include "platform/runtime.h"
 
 using namespace platform;
@@ -13,6 +15,8 @@ namespace {
 const QString kClickOk = QStringLiteral("Click OK Button To Return.");
 const QString kSaveOrCancel = QStringLiteral("Click YES to save it or NO to Cancel.");
 const Font kButtonFont{QStringLiteral("MS Sans Serif"), 9.75, Bold};
+const Font kFrameFont{QStringLiteral("MS Sans Serif"), 8.25, Bold | Italic};
+constexpr ColorValue kFrameCaption = 0x0000FF;
 
 // Runs the field writes of an AddNew or Edit; a value the engine refuses cancels the AddNew or Edit before
 // the error goes on, so nothing half-set stays pending on the recordset.
@@ -36,6 +40,25 @@ const QString MaintenanceScreen::EmptyTableText =
 MaintenanceScreen::MaintenanceScreen(const ScreenDesign& design, const RecordListDescription& list,
                                      const MaintenanceDescription& maintenance)
     : RecordScreen(design, list), maintenance_(maintenance) {}
+
+Image* MaintenanceScreen::buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption) {
+    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
+    Image1->setPicture(logoBanner(Image1->size()));
+    buildSharedControls({.title = {4920, 0, 4092, 396},
+                         .mode = {4920, 396, 3972, 396},
+                         .recordFrame = {180, 800, 9012, 2300},
+                         .listFrame = {180, 3150, 7312, 2400},
+                         .list = {204, 276, 6936, 2010},
+                         .autoFindFrame = {180, 5600, 7312, 600},
+                         .autoFind = {204, 200, 6940, 288}},
+                        titleCaption, modeCaption);
+    lblSelectRecord->setFont(Font{QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline});
+    for (Frame* frame : {FrameRecordResults, framePNScroll, frameAutoFind}) {
+        frame->setFont(kFrameFont);
+        frame->setForeColor(kFrameCaption);
+    }
+    return Image1;
+}
 
 void MaintenanceScreen::buildButtons(const ButtonTops& tops, double left) {
     auto button = [&](const char* name, const char* caption, double top, const char* tip) {
@@ -203,6 +226,19 @@ bool MaintenanceScreen::ChecksPass() {
     LengthsValid = true;
     CheckFieldLengths();
     return LengthsValid;
+}
+
+bool MaintenanceScreen::CheckDateBox(TextBox* box, const QString& fieldName) {
+    const std::optional<QDateTime> date = parseDateText(box->Text());
+    QString refusal;
+    if (!date)
+        refusal = fieldName + QStringLiteral(" is an invalid date!");
+    else if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
+        refusal = fieldName + QStringLiteral(" not yet occured!");
+    if (refusal.isEmpty()) return true;
+    MsgBox(joinLines({refusal, QStringLiteral("Please Try A Different Date."), kClickOk}), vbCritical, MessageTitle);
+    box->SetFocus();
+    return false;
 }
 
 bool MaintenanceScreen::NameExists(const QString& name) {

@@ -91,6 +91,10 @@ class MaintenanceScreen : public RecordScreen {
   protected:
     // The button column at these tops, each 1700 x 421 twips at `left`, with captions and tooltips.
     void buildButtons(const ButtonTops& tops, double left = 7560);
+    // The layout the maintenance screens share: the banner image Image1, the title label, the mode line
+    // in 13.5 pt, the record frame, the list frame holding List1 and the Auto Find frame holding
+    // txtAutoFind, at the maintenance screens' places, the three frames captioned in bold italic red.
+    platform::Image* buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption);
     void setRecordRules(const RecordBoxRules& rules) { rules_ = rules; }
     const RecordBoxRules& recordRules() const { return rules_; }
 
@@ -114,6 +118,11 @@ class MaintenanceScreen : public RecordScreen {
     // The last test of a save, after the duplicate search and right before the write: a value the field
     // cannot take is refused here (message, focus on its box, false) rather than failing in the write.
     virtual bool CheckBeforeWrite() { return true; }
+    // The date test of the film and borrower screens, for their CheckDate: the text of the box must read
+    // as a date (the shared date parser) not later than today (midnight at its start; today passes).
+    // Otherwise the field name followed by " is an invalid date!" or " not yet occured!", then
+    // "Please Try A Different Date." and "Click OK Button To Return."; the focus goes to the box.
+    bool CheckDateBox(platform::TextBox* box, const QString& fieldName);
     // Step 7 of Add: the defaults of the new record (today's date, "IN").
     virtual void SetAddDefaults() {}
     // Opens the boxes the user may type in (never the number box); empties the list and Auto Find tooltips.

@@ -3,7 +3,7 @@
 #include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/runtime.h"
 
 using namespace platform;

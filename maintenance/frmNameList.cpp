@@ -2,7 +2,6 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
 
 using namespace platform;
 
@@ -94,29 +93,12 @@ NameListDescription genreScreen() {
         .boxFirstInTabOrder = false};
 }
 
-const Font kFrameFont{QStringLiteral("MS Sans Serif"), 8.25, Bold | Italic};
-constexpr ColorValue kFrameCaption = 0x0000FF;
-
 } // namespace
 
 NameListScreen::NameListScreen(const NameListDescription& screen)
     : MaintenanceScreen(screen.design, screen.list, screen.maintenance), field_(screen.list.keyField) {
-    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
-    buildSharedControls({.title = {4920, 0, 4092, 396},
-                         .mode = {4920, 396, 3972, 396},
-                         .recordFrame = {180, 800, 9012, 2300},
-                         .listFrame = {180, 3150, 7312, 2400},
-                         .list = {204, 276, 6936, 2010},
-                         .autoFindFrame = {180, 5600, 7312, 600},
-                         .autoFind = {204, 200, 6940, 288}},
-                        screen.titleCaption, SelectingRecord);
+    buildMaintenanceLayout(screen.titleCaption, SelectingRecord);
     lblVideoMant->setForeColor(screen.titleColour);
-    lblSelectRecord->setFont(Font{QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline});
-    for (Frame* frame : {FrameRecordResults, framePNScroll, frameAutoFind}) {
-        frame->setFont(kFrameFont);
-        frame->setForeColor(kFrameCaption);
-    }
     framePNScroll->setCaption(screen.designListCaption);
 
     auto* label = add<Label>(FrameRecordResults, screen.labelName,

@@ -3,8 +3,7 @@
 #include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
-#include "platform/dates.h"
+#include "core/logo.h"
 #include "platform/runtime.h"
 
 #include <QLocale>
@@ -337,19 +336,7 @@ void frmVideoMaint::CostChange() {
 
 // ---- the checks and the write -------------------------------------------------------------------
 
-bool frmVideoMaint::CheckDate() {
-    // Today passes: the date is compared with midnight at the start of today.
-    const std::optional<QDateTime> date = parseDateText(txtPurDate->Text());
-    QString refusal;
-    if (!date)
-        refusal = QStringLiteral("Purchase Date is an invalid date!");
-    else if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
-        refusal = QStringLiteral("Purchase Date not yet occured!");
-    if (refusal.isEmpty()) return true;
-    MsgBox(joinLines({refusal, QStringLiteral("Please Try A Different Date."), kClickOk}), vbCritical, MessageTitle);
-    txtPurDate->SetFocus();
-    return false;
-}
+bool frmVideoMaint::CheckDate() { return CheckDateBox(txtPurDate, QStringLiteral("Purchase Date")); }
 
 bool frmVideoMaint::CheckBeforeWrite() {
     if (trimBlanks(txtCost->Text()).isEmpty() || costFromText(txtCost->Text())) return true;

@@ -64,12 +64,7 @@ class NameListsTest : public QObject {
     }
 
     // The enabled buttons, in the order Cancel, Edit, Delete, Add, Save Add, Save Edit.
-    QString enabled() {
-        QStringList on;
-        for (const char* name : {"cmdCancel", "cmdEdit", "cmdDelete", "cmdAdd", "cmdSaveAdd", "cmdSaveEdit"})
-            if (button(name)->isEnabled()) on << QString::fromLatin1(name).mid(3);
-        return on.join(u',');
-    }
+    QString enabled() { return enabledMaintenanceButtons(screen); }
 
     void open(const Twin& which) {
         twin = which;

@@ -507,6 +507,42 @@ class TestForms : public QObject {
         QCOMPARE(Form::loadedForms(), 0);
     }
 
+    // A window built where the last active one stood in memory is a new window: showing it runs its
+    // Activate, whether the old one was unloaded or deleted while it was still the active one.
+    void newWindowAtTheAddressOfTheLastActiveIsActivated_data() {
+        QTest::addColumn<bool>("unloadFirst");
+        QTest::newRow("unloaded, then deleted") << true;
+        QTest::newRow("deleted while active") << false;
+    }
+    void newWindowAtTheAddressOfTheLastActiveIsActivated() {
+        QFETCH(bool, unloadFirst);
+        auto* keep = new Probe("frmFilmRef", log_); // keeps the program running meanwhile
+        keep->Show();
+        Probe* reused = nullptr;
+        for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+            auto* old = new Probe("frmFormat", log_);
+            old->Show();
+            QCOMPARE(Form::activeForm(), old);
+            const void* address = old;
+            if (unloadFirst) {
+                old->Unload();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                delete old;
+            }
+            auto* fresh = new Probe("frmType", log_);
+            if (static_cast<const void*>(fresh) == address)
+                reused = fresh;
+            else
+                delete fresh;
+        }
+        if (!reused) QSKIP("the allocator gave the new window another address");
+        log_.clear();
+        reused->Show();
+        QCOMPARE(log_, (QStringList{"frmType.load", "frmType.Load", "frmType.Activate"}));
+        QCOMPARE(Form::activeForm(), reused);
+    }
+
     void closeBoxUnloadsAndCancelKeepsForm() {
         auto* form = new Probe("frmBor", log_);
         form->cancelUnload = 1;
