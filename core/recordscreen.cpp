@@ -16,6 +16,9 @@ constexpr ColorValue kRed = 0x0000FF;
 
 const QString RecordScreen::SelectingRecord = QStringLiteral("Selecting Record");
 const QString RecordScreen::ViewingCurrentRecord = QStringLiteral("Viewing Current Record");
+const QString RecordScreen::ListTip = QStringLiteral("Click on an item to select it.");
+const QString RecordScreen::AutoFindTip =
+    QStringLiteral("Type in a letter to start a search, adding more letters provide better results from the Auto Find.");
 
 RecordScreen::RecordScreen(const ScreenDesign& design, const RecordListDescription& list)
     : ScreenForm(design), list_(list) {}
@@ -35,14 +38,12 @@ void RecordScreen::buildSharedControls(const SharedPlaces& places, const QString
     framePNScroll = add<Frame>(client(), QStringLiteral("framePNScroll"),
                                {.caption = list_.listCaption, .at = places.listFrame, .fore = kRed});
     List1 = add<ListBox>(framePNScroll, QStringLiteral("List1"),
-                         {.at = places.list, .tip = QStringLiteral("Click on an item to select it.")});
+                         {.at = places.list, .tip = ListTip});
     List1->setSorted(true);
     frameAutoFind = add<Frame>(client(), QStringLiteral("frameAutoFind"),
                                {.caption = QStringLiteral("Auto Find Record"), .at = places.autoFindFrame});
     txtAutoFind = add<TextBox>(frameAutoFind, QStringLiteral("txtAutoFind"),
-                               {.at = places.autoFind,
-                                .tip = QStringLiteral("Type in a letter to start a search, adding more letters "
-                                                      "provide better results from the Auto Find.")});
+                               {.at = places.autoFind, .tip = AutoFindTip});
     connect(txtAutoFind, &TextBox::Change, this, [this] { AutoFindChange(); });
     connect(List1, &ListBox::Click, this, [this] { ListClick(); });
 }
@@ -51,6 +52,7 @@ void RecordScreen::setMode(const QString& text) { lblSelectRecord->setCaption(te
 
 void RecordScreen::LoadNameList() {
     MessageTitle = list_.title;
+    ListLoadStarting();
     framePNScroll->setForeColor(kBlue);
     framePNScroll->setCaption(list_.loadingCaption);
     dao::DataControl& source = listData();
@@ -65,12 +67,17 @@ void RecordScreen::LoadNameList() {
         const long n = rs.RecordCount();
         rs.MoveFirst();
         QStringList names;
+        QVariantList rows;
         names.reserve(n);
+        rows.reserve(n);
         for (long i = 0; i < n; ++i) {
-            if (IncludeInList(rs)) names.append(fieldText(rs.field(list_.keyField)));
+            if (IncludeInList(rs)) {
+                names.append(fieldText(rs.field(list_.keyField)));
+                rows.append(rs.Bookmark());
+            }
             rs.MoveNext();
         }
-        List1->AddItems(names);
+        List1->AddItems(names, rows);
     }
     framePNScroll->setForeColor(kRed);
     framePNScroll->setCaption(list_.listCaption);
@@ -90,14 +97,34 @@ void RecordScreen::AutoFindChange() {
 void RecordScreen::ListClick() {
     SelectedName = List1->Text();
     dao::Recordset& rs = listData().recordset();
-    rs.FindFirst(nameCriterion(list_.keyField, SelectedName, true));
-    if (rs.NoMatch()) ShowUnexpectedError();
+    const QVariant row = List1->ItemData(List1->ListIndex());
+    if (row.isValid()) {
+        shownRow_ = row.toByteArray();
+        if (!locateShownRow(rs)) ShowUnexpectedError();
+    } else {
+        rs.FindFirst(nameCriterion(list_.keyField, SelectedName, true));
+        if (rs.NoMatch()) ShowUnexpectedError();
+        rememberShownRow();
+    }
     setMode(ViewingCurrentRecord);
     SetRecordFieldsColour(vbWindowBackground);
     ShowCurrentRecord();
     LockRecordFields();
     List1->SetFocus();
     AfterListClick();
+}
+
+void RecordScreen::rememberShownRow() { shownRow_ = listData().recordset().Bookmark(); }
+
+bool RecordScreen::locateShownRow(dao::Recordset& rs) {
+    if (shownRow_.isEmpty()) return false;
+    try {
+        rs.setBookmark(shownRow_);
+    } catch (const RuntimeError& e) {
+        if (e.number() != 3159) throw;
+        return false;
+    }
+    return true;
 }
 
 void RecordScreen::LockRecordFields() {

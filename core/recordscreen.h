@@ -2,7 +2,11 @@
 // screens): the name list with its loading captions, the Auto Find box that moves the list's selection
 // to the first name beginning with what was typed, the list click that shows the row, and the record
 // boxes (show, lock, clear, colour). A screen describes its table, key field, captions and boxes; what
-// its buttons do is its own.
+// its buttons do is its own (the maintenance screens' buttons: core/maintscreen.h).
+//
+// Each list entry keeps the identity of its row (a bookmark, as the entry's item data), so a click shows
+// the row of the entry clicked even when two rows share a name or a row has no name; an entry without
+// a row (none the list load adds) is found by its name.
 #pragma once
 
 #include "core/frame.h"
@@ -28,6 +32,9 @@ class RecordScreen : public ScreenForm {
     // The mode line's texts.
     static const QString SelectingRecord;
     static const QString ViewingCurrentRecord;
+    // The tooltips of List1 and txtAutoFind.
+    static const QString ListTip;
+    static const QString AutoFindTip;
 
   protected:
     // Refills the list from the table (every row, or those IncludeInList accepts).
@@ -36,8 +43,8 @@ class RecordScreen : public ScreenForm {
     virtual void ShowCurrentRecord() = 0;
     // No record is being acted on: the record boxes locked.
     virtual void LockRecordFields();
-    void ClearRecordFields();
-    void SetRecordFieldsColour(platform::ColorValue colour);
+    virtual void ClearRecordFields();
+    virtual void SetRecordFieldsColour(platform::ColorValue colour);
     void setMode(const QString& text);
 
     // Builds the controls every record screen has, at the places the screen's design gives.
@@ -55,8 +62,17 @@ class RecordScreen : public ScreenForm {
     virtual void SwitchOffRecordActions() {}
     // After the list click has shown the record.
     virtual void AfterListClick() {}
+    // At the start of LoadNameList, right after the message title is set.
+    virtual void ListLoadStarting() {}
+
+    // The row of the record shown: each list entry keeps its row, and the click makes it the row shown.
+    // Remembers the current row of the list's data control as the row shown.
+    void rememberShownRow();
+    // Makes the row shown the current row of `rs` (a set over the same table); false when it is gone.
+    bool locateShownRow(platform::dao::Recordset& rs);
 
     platform::dao::DataControl& listData() { return data(list_.dataControl); }
+    const RecordListDescription& recordList() const { return list_; }
 
     platform::Label* lblVideoMant = nullptr;
     platform::Label* lblSelectRecord = nullptr;
@@ -72,6 +88,7 @@ class RecordScreen : public ScreenForm {
 
     RecordListDescription list_;
     QList<platform::TextBox*> recordBoxes_;
+    QByteArray shownRow_;
 };
 
 } // namespace kobu

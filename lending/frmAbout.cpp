@@ -1,7 +1,7 @@
 #include "lending/frmAbout.h"
 
 #include "core/globals.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "core/frame.h"
 #include "platform/controls.h"
 

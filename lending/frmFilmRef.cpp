@@ -1,8 +1,9 @@
 #include "lending/frmFilmRef.h"
 
+#include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/runtime.h"
 
 using namespace platform;
@@ -180,17 +181,9 @@ void frmFilmRef::ShowCurrentRecord() {
     RecordActive = false;
     ClosePickLists();
     dao::Recordset& rs = data(QStringLiteral("Data1")).recordset();
+    ShowFilmFields(rs, {txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut, txtFilmName, txtLeadActor,
+                        txtSupActor});
     auto field = [&rs](const char* name) { return rs.field(QString::fromLatin1(name)); };
-    txtRefNumber->setText(fieldText(field("REF_NUMBER")));
-    txtPurDate->setText(shortDate(field("PURCH_DATE")));
-    txtCost->setText(formatCost(field("COST")));
-    txtFormat->setText(fieldText(field("V_FORMAT")));
-    txtFilmType->setText(fieldText(field("F_TYPE")));
-    const QVariant in = field("F_IO");
-    txtInOut->setText(!in.isNull() && in.toBool() ? QStringLiteral("IN") : QStringLiteral("OUT"));
-    txtFilmName->setText(fieldText(field("F_NAME")));
-    txtLeadActor->setText(fieldText(field("LEAD_ACTOR")));
-    txtSupActor->setText(fieldText(field("SUP_ACTOR")));
     txtBorName->setText(fieldText(field("BOR_NAME")));
     const QVariant number = field("BOR_NUMBER");
     txtBorNumber->setText(number.isNull() || number.toLongLong() == 0 ? QString() : fieldText(number));
@@ -227,9 +220,7 @@ void frmFilmRef::AfterListClick() {
     RecordActive = true;
 }
 
-void frmFilmRef::InOutChange() {
-    txtInOut->setBackColor(txtInOut->Text() == QLatin1String("OUT") ? kLightRed : vbTitleBarText);
-}
+void frmFilmRef::InOutChange() { ColourInOut(txtInOut); }
 
 void frmFilmRef::ClosePickLists() {
     Combo1->Clear();
@@ -320,7 +311,7 @@ void frmFilmRef::LendToPickedBorrower() {
     setMousePointer(platform::Screen::vbHourglass);
     const QString borrowerName = trimBlanks(Combo1->Text());
     txtBorName->setText(borrowerName);
-    QString filmName = txtFilmName->Text();
+    const QString filmName = txtFilmName->Text();
     const int answer = MsgBox(joinLines({QStringLiteral("Do you want to LEND [") + trimBlanks(filmName) + u']',
                                          QStringLiteral("Click YES to save it or NO to Cancel.")}),
                               vbYesNo + vbQuestion, MessageTitle);
@@ -340,12 +331,11 @@ void frmFilmRef::LendToPickedBorrower() {
     txtBorNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_NUMBER"))));
     txtBorTelNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_TEL"))));
 
-    filmName = txtFilmName->Text();
+    // The film row is the row shown (two films may share a name).
     dao::DataControl& films = data(QStringLiteral("Data1"));
     films.Refresh();
     dao::Recordset& film = films.recordset();
-    film.FindFirst(nameCriterion(QStringLiteral("F_NAME"), filmName));
-    if (film.NoMatch()) ShowUnexpectedError();
+    if (!locateShownRow(film)) ShowUnexpectedError();
     film.Edit();
     film.setField(QStringLiteral("BOR_NUMBER"), txtBorNumber->Text());
     film.setField(QStringLiteral("BOR_NAME"), txtBorName->Text());
@@ -372,8 +362,7 @@ void frmFilmRef::ReturnItClick() {
     dao::DataControl& films = data(QStringLiteral("Data1"));
     films.Refresh();
     dao::Recordset& film = films.recordset();
-    film.FindFirst(nameCriterion(QStringLiteral("F_NAME"), filmName));
-    if (film.NoMatch()) ShowUnexpectedError();
+    if (!locateShownRow(film)) ShowUnexpectedError();
     film.Edit();
     film.setField(QStringLiteral("F_IO"), true);
     film.Update();

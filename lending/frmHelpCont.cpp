@@ -1,6 +1,6 @@
 #include "lending/frmHelpCont.h"
 
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "core/frame.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"

@@ -4,7 +4,7 @@
 
 #include "core/globals.h"
 #include "core/screens.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
 

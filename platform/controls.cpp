@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
 #include <algorithm>
@@ -224,10 +225,12 @@ class ListModel : public QAbstractListModel {
         quint32 at;    // the folded text's place in the buffer
         quint32 size;
         quint64 order; // keeps entries that compare equal in the order they were added
+        quint32 dataAt; // the entry's item data in `data_`
     };
 
     QStringView folded(const Entry& e) const { return QStringView(folds_).mid(e.at, e.size); }
     QString text(const Entry& e) const { return texts_.mid(e.textAt, e.textSize); }
+    const QVariant& itemData(const Entry& e) const { return data_[e.dataAt]; }
 
     static quint64 headOf(QStringView folded) {
         quint64 head = 0;
@@ -279,7 +282,7 @@ class ListModel : public QAbstractListModel {
 
     bool sorted = false;
 
-    void add(const QString& text) {
+    void add(const QString& text, const QVariant& itemData) {
         if (pending_.empty())
             QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
         const auto textAt = quint32(texts_.size());
@@ -287,8 +290,9 @@ class ListModel : public QAbstractListModel {
         const auto at = quint32(folds_.size());
         appendFolded(folds_, text);
         const auto size = quint32(folds_.size()) - at;
-        pending_.push_back(
-            Entry{textAt, quint32(text.size()), headOf(QStringView(folds_).mid(at, size)), at, size, order_++});
+        pending_.push_back(Entry{textAt, quint32(text.size()), headOf(QStringView(folds_).mid(at, size)), at, size,
+                                 order_++, quint32(data_.size())});
+        data_.push_back(itemData);
     }
 
     void clear() {
@@ -297,6 +301,7 @@ class ListModel : public QAbstractListModel {
         entries_.clear();
         texts_.clear();
         folds_.clear();
+        data_.clear();
         endResetModel();
     }
 
@@ -350,6 +355,7 @@ class ListModel : public QAbstractListModel {
     std::vector<Entry> pending_;
     QString texts_;
     QString folds_;
+    std::vector<QVariant> data_;
     quint64 order_ = 0;
 };
 
@@ -367,14 +373,19 @@ void ListBox::applyRow(const Row& row) { ListControl::applyRow(row); }
 
 bool ListBox::Sorted() const { return model_->sorted; }
 void ListBox::setSorted(bool sorted) { model_->sorted = sorted; }
-void ListBox::AddItem(const QString& item) { model_->add(item); }
+void ListBox::AddItem(const QString& item, const QVariant& itemData) { model_->add(item, itemData); }
 
-void ListBox::AddItems(const QStringList& items) {
-    for (const auto& item : items) model_->add(item);
+void ListBox::AddItems(const QStringList& items, const QVariantList& itemData) {
+    for (qsizetype i = 0; i < items.size(); ++i)
+        model_->add(items[i], i < itemData.size() ? itemData[i] : QVariant());
     model_->flush();
 }
 
-void ListBox::Clear() { model_->clear(); }
+void ListBox::Clear() {
+    model_->clear();
+    // An emptied list starts again at its top when it is refilled.
+    verticalScrollBar()->setValue(0);
+}
 int ListBox::ListCount() const { return int(model_->entries().size()); }
 
 int ListBox::ListIndex() const {
@@ -388,6 +399,11 @@ QString ListBox::List(int index) const {
 }
 
 QString ListBox::Text() const { return List(ListIndex()); }
+
+QVariant ListBox::ItemData(int index) const {
+    const auto& entries = model_->entries();
+    return index >= 0 && size_t(index) < entries.size() ? model_->itemData(entries[size_t(index)]) : QVariant();
+}
 
 int ListBox::selectString(int startIndex, const QString& text) {
     const auto& entries = model_->entries();
@@ -426,12 +442,29 @@ void ListBox::raiseClick() {
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
     model_->flush();
+    // The list answers the left button only: another button neither selects nor clicks.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     ListControl::mousePressEvent(event);
     const QModelIndex at = indexAt(event->position().toPoint());
     if (at.isValid() && at.row() == model_->selectedRow()) raiseClick();
 }
 
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    ListControl::mouseReleaseEvent(event);
+}
+
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & ~Qt::LeftButton & (Qt::RightButton | Qt::MiddleButton)) {
+        event->accept();
+        return;
+    }
     const int before = ListIndex();
     ListControl::mouseMoveEvent(event);
     if ((event->buttons() & Qt::LeftButton) && ListIndex() != before) raiseClick();

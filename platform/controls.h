@@ -231,8 +231,9 @@ class MultiLineTextBox : public MultiLineControl {
 class ListModel;
 
 // A list box. A sorted one keeps its entries in ascending order without regard to case (entries that
-// compare equal stay in the order they were added). Click is raised when the user selects an entry with
-// the mouse or the keyboard, never when code selects one through selectString.
+// compare equal stay in the order they were added); each entry keeps its item data through the sort.
+// Click is raised when the user selects an entry with the left mouse button or the keyboard, never when
+// code selects one through selectString; other mouse buttons do nothing.
 class ListBox : public ListControl {
     Q_OBJECT
   public:
@@ -242,9 +243,12 @@ class ListBox : public ListControl {
 
     bool Sorted() const;
     void setSorted(bool sorted); // set before the first entry is added
-    void AddItem(const QString& item);
-    void AddItems(const QStringList& items); // many entries at once, sorted once
-    void Clear();
+    // An entry with its item data (a value the program keeps with it, as ItemData).
+    void AddItem(const QString& item, const QVariant& itemData = {});
+    // Many entries at once, sorted once; itemData, when given, holds one value per entry.
+    void AddItems(const QStringList& items, const QVariantList& itemData = {});
+    void Clear(); // also scrolls back to the top
+    QVariant ItemData(int index) const; // invalid when the entry has none
     int ListCount() const;
     int ListIndex() const; // the selected entry, -1 when none
     QString List(int index) const;
@@ -261,6 +265,7 @@ class ListBox : public ListControl {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

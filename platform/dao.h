@@ -15,6 +15,10 @@
 // growing blocks as the set is walked. An SQL dynaset on one table keeps the keys of its rows in the
 // query's order; any other query gives a read-only set. Every Update and Delete is committed at once,
 // unless the workspace holds a transaction (below).
+//
+// Besides SQLite's own functions, the program's SQL may use LOWEST_FREE(x), an aggregate: the smallest
+// whole number n >= 1 that no row holds in x (values that are not whole numbers are ignored), found in
+// one pass over the rows.
 #pragma once
 
 #include <QString>
@@ -51,6 +55,14 @@ class Recordset {
 
     QVariant field(const QString& name) const;
     void setField(const QString& name, const QVariant& value);
+
+    // The current row's identity. It names the row itself, so it also finds the row in a set over the
+    // same table opened later (after a data control's Refresh), as long as the row is there. A set that
+    // is not backed by one table gives none (error 3159).
+    QByteArray Bookmark() const;
+    // Makes the row named by a bookmark the current row; a row that is no longer in the set is error
+    // 3159 "Not a valid bookmark.", leaving the set where it was.
+    void setBookmark(const QByteArray& bookmark);
 
     // rs["F_NAME"] reads, rs["F_NAME"] = value writes (between AddNew/Edit and Update).
     class FieldRef {
@@ -135,6 +147,8 @@ class DataControl {
     // Error 91 when not refreshed yet (or the last Refresh failed). The recordset is one object for the
     // control's life: a reference held across Refresh stays valid and reads the new dynaset.
     Recordset& recordset();
+    // The open database (the data control's Database property), for a query on the same file.
+    Database database(); // error 91 when not refreshed yet
 
   private:
     Database db_;

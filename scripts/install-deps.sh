@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libzip-dev zlib1g-dev zip unzip
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth imagemagick poppler-utils openbox
+  xvfb xauth imagemagick poppler-utils openbox xdotool
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "services/frmBackup.h"
 
 #include "core/globals.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "platform/zip.h"

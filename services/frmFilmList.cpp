@@ -1,7 +1,7 @@
 #include "services/frmFilmList.h"
 
 #include "core/formats.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/listview.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "platform/controls.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -142,8 +142,9 @@ void frmPrintServ::PrepareData() {
 }
 
 void frmPrintServ::LoadGeometryRow() {
-    // An empty P_ORIENT, which the program never writes, counts as portrait.
-    Landscape = SettingsRs->field(QStringLiteral("P_ORIENT")).toBool();
+    // An empty P_ORIENT, which the program never writes, counts as portrait, and so does a database
+    // without its Settings row (the first write adds it).
+    Landscape = SettingsRs->RecordCount() > 0 && SettingsRs->field(QStringLiteral("P_ORIENT")).toBool();
     if (!ScreenPositionLoaded) {
         LoadSharedGeometry(*SettingsRs);
         ScreenPositionLoaded = true;
@@ -158,7 +159,10 @@ void frmPrintServ::ShowOrientation() { Label2->setCaption(Landscape ? kLandscape
 
 void frmPrintServ::OrientClick() {
     // The row is written before the flag and the label change.
-    SettingsRs->Edit();
+    if (SettingsRs->RecordCount() == 0)
+        SettingsRs->AddNew();
+    else
+        SettingsRs->Edit();
     SettingsRs->setField(QStringLiteral("P_ORIENT"), !Landscape);
     SettingsRs->Update();
     Landscape = !Landscape;

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/screens.h"
-#include "lending/logo.h"
+#include "core/logo.h"
 #include "core/frame.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"

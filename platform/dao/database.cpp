@@ -84,4 +84,9 @@ Recordset& DataControl::recordset() {
     return *rs_;
 }
 
+Database DataControl::database() {
+    if (!db_.conn_) fail(91, QStringLiteral("Object variable or With block variable not set"));
+    return db_;
+}
+
 } // namespace platform::dao

@@ -56,6 +56,9 @@ namespace platform::dao {
                               "exists and that its name is spelled correctly.")
                    .arg(name));
 }
+[[noreturn]] void notValidBookmark() {
+    fail(3159, QStringLiteral("Not a valid bookmark."));
+}
 [[noreturn]] void criteriaSyntax() {
     fail(3077, QStringLiteral("Syntax error (missing operator) in expression."));
 }

@@ -61,6 +61,7 @@ constexpr char kTextOrder[] = "kobu_text";
 [[noreturn]] void criteriaString();
 [[noreturn]] void criteriaField(const QString& name);
 [[noreturn]] void criteriaMismatch();
+[[noreturn]] void notValidBookmark();
 
 // ---- column kinds and value conversion (values.cpp) ----------------------------------------------
 
@@ -106,6 +107,13 @@ int compareText(const char* a, int na, const char* b, int nb);
 int textOrderCollation(void*, int na, const void* a, int nb, const void* b);
 // The SQL function kSameText: 1 when both texts are equal but for case, 0 otherwise (and for Null).
 void sameTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
+
+// ---- the aggregate LOWEST_FREE (lowestfree.cpp) ----------------------------------------------------
+
+constexpr char kLowestFree[] = "LOWEST_FREE";
+// LOWEST_FREE(x): the smallest whole number >= 1 that no row holds in x; other values are ignored.
+void lowestFreeStep(sqlite3_context* ctx, int, sqlite3_value** argv);
+void lowestFreeFinal(sqlite3_context* ctx);
 
 // ---- the program's SQL (sqlwords.cpp) ------------------------------------------------------------
 
@@ -282,6 +290,8 @@ struct Recordset::Impl {
     virtual long count() = 0;
     virtual bool find(const Criterion& c) = 0;
     virtual qint64 rowid() const = 0;
+    // Makes the row of that key current; false when the set does not hold it.
+    virtual bool seek(qint64 rowid) = 0;
     virtual void inserted(qint64 rowid) = 0;
     virtual void updated() = 0;
     virtual void deleted() = 0;

@@ -105,6 +105,14 @@ class KeySet final : public ListSet {
     }
 
     qint64 rowid() const override { return keys_[pos_]; }
+    bool seek(qint64 r) override {
+        const auto it = std::find(keys_.begin(), keys_.end(), r);
+        if (it == keys_.end()) return false;
+        pos_ = size_t(it - keys_.begin());
+        jumped();
+        see();
+        return true;
+    }
     void inserted(qint64 r) override {
         keys_.push_back(r);
         ++added_;
@@ -198,6 +206,7 @@ class SnapshotSet final : public ListSet {
     }
     QVariant value(int i) override { return rows_[pos_][size_t(i)]; }
     qint64 rowid() const override { return 0; }
+    bool seek(qint64) override { return false; }
     void inserted(qint64) override {}
     void updated() override {}
     void deleted() override {}

@@ -1,6 +1,8 @@
 // The recordset: moves, finds and writes, whatever kind of set is behind it.
 #include "platform/dao/internal.h"
 
+#include <cstring>
+
 namespace platform::dao {
 
 Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -160,6 +162,24 @@ QVariant Recordset::field(const QString& name) const {
     }
     d->requireCurrent();
     return d->value(i);
+}
+
+QByteArray Recordset::Bookmark() const {
+    d->db();
+    if (d->table.isEmpty()) notValidBookmark();
+    d->requireCurrent();
+    const qint64 r = d->rowid();
+    return QByteArray(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+void Recordset::setBookmark(const QByteArray& bookmark) {
+    d->db();
+    if (d->table.isEmpty() || bookmark.size() != int(sizeof(qint64))) notValidBookmark();
+    qint64 r = 0;
+    std::memcpy(&r, bookmark.constData(), sizeof r);
+    d->cancelEdit();
+    if (!d->seek(r)) notValidBookmark();
+    d->landed();
 }
 
 void Recordset::setField(const QString& name, const QVariant& value) {

@@ -90,6 +90,12 @@ class TableSet final : public Impl {
 
     qint64 rowid() const override { return cur_; }
 
+    bool seek(qint64 r) override {
+        if (!member(r) || !exists(r)) return false;
+        jumpTo(r);
+        return true;
+    }
+
     void inserted(qint64 r) override {
         if (r > bound_) added_.insert(std::upper_bound(added_.begin(), added_.end(), r), r);
     }

@@ -39,17 +39,7 @@ class FilmRefTest : public QObject {
         QVERIFY(screen);
     }
     // A click on the entry of that name, as the user makes it.
-    void clickEntry(const QString& name) {
-        ListBox* l = list();
-        int row = -1;
-        for (int i = 0; i < l->ListCount(); ++i)
-            if (l->List(i) == name) row = i;
-        QVERIFY2(row >= 0, qPrintable(name));
-        const QModelIndex index = l->model()->index(row, 0);
-        l->scrollTo(index);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(index).center());
-        QCOMPARE(l->Text(), name);
-    }
+    void clickEntry(const QString& name) { QVERIFY2(clickListEntry(list(), name), qPrintable(name)); }
     void typeAutoFind(const QString& text) { QTest::keyClicks(box("txtAutoFind"), text); }
     void pickBorrower(const QString& name) {
         auto* combo = get<ComboBox>("Combo1");
@@ -248,6 +238,57 @@ class FilmRefTest : public QObject {
         QCOMPARE(box("txtBorName")->Text(), borrower);
         QVERIFY(!button("cmdIN")->isEnabled());
         QVERIFY(!end->ended());
+    }
+
+    // Two films of one name and a film without a name: each entry shows its own row, and the second
+    // of the two (lent out) can be returned, the first lent, each on its own row.
+    void entriesKeepTheirRows() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO BORR (BOR_NUMBER, BOR_NAME, BOR_TEL) VALUES (1, 'Ann', '555')"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'Twin', -1), (2, 'Twin', 0), "
+                          "(3, NULL, -1), (4, 'Zulu', -1)"));
+        open();
+        QCOMPARE(entries(), QStringList({QString(), QStringLiteral("Twin"), QStringLiteral("Twin"), QStringLiteral("Zulu")}));
+        auto clickRow = [&](int row) {
+            const QModelIndex index = list()->model()->index(row, 0);
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(index).center());
+        };
+        clickRow(0);
+        QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("3"));
+        QCOMPARE(box("txtFilmName")->Text(), QString());
+        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Viewing Current Record"));
+        clickRow(2);
+        QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("2"));
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
+        boxes->answer(vbYes);
+        button("cmdIN")->click();
+        clickRow(1);
+        QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("1"));
+        button("cmdOUT")->click();
+        boxes->answer(vbYes);
+        pickBorrower(QStringLiteral("Ann"));
+        QCOMPARE(db(QStringLiteral("SELECT REF_NUMBER, F_IO, ifnull(BOR_NAME, '-') FROM FILMREF ORDER BY REF_NUMBER")).split(u'\n'),
+                 QStringList({"1|0|Ann", "2|-1|-", "3|-1|-", "4|-1|-"}));
+        QVERIFY(!end->ended());
+    }
+
+    // Every reload shows the list from its first entry, with nothing selected.
+    void reloadedListStartsAtItsTop() {
+        folder->writeSample(QStringLiteral("kobu.mdb"), 250);
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        auto topRow = [&] { return list()->indexAt(QPoint(2, 2)).row(); };
+        QCOMPARE(topRow(), 0);
+        const QString last = list()->List(list()->ListCount() - 1);
+        typeAutoFind(last);
+        QVERIFY(topRow() > 0);
+        button("cmdOutOnly")->click();
+        QCOMPARE(topRow(), 0);
+        typeAutoFind(list()->List(list()->ListCount() - 1));
+        button("cmdOutOnly")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(topRow(), 0);
+        QCOMPARE(list()->ListIndex(), -1);
     }
 
     void noToTheQuestionsChangesNothing() {

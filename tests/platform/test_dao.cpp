@@ -789,6 +789,70 @@ class TestDao : public QObject {
         QCOMPARE(errorOf([&] { rs->MoveFirst(); }), 3420);
         QCOMPARE(errorOf([&] { db.OpenRecordset(QStringLiteral("Settings")); }), 3420);
     }
+
+    // A bookmark names its row: two rows of one name stay apart, the row is found again after Refresh
+    // and in an SQL set over the table, and a deleted row's bookmark is refused without moving the set.
+    void bookmarksNameTheRow() {
+        Raw raw(db_);
+        raw.exec(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME) VALUES (7, 'Alpha')"));
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        rs.FindFirst(QStringLiteral("REF_NUMBER = 7"));
+        const QByteArray second = rs.Bookmark();
+        rs.FindFirst(QStringLiteral("F_NAME = 'Alpha'"));
+        QCOMPARE(rs.field("REF_NUMBER").toInt(), 1);
+        rs.setBookmark(second);
+        QCOMPARE(rs.field("REF_NUMBER").toInt(), 7);
+
+        data.Refresh();
+        Recordset& again = data.recordset();
+        again.setBookmark(second);
+        QCOMPARE(again.field("REF_NUMBER").toInt(), 7);
+        again.Edit();
+        again["LEAD_ACTOR"] = QStringLiteral("Zed");
+        again.Update();
+        QCOMPARE(raw.value(QStringLiteral("SELECT LEAD_ACTOR FROM FILMREF WHERE REF_NUMBER = 7")), QStringLiteral("Zed"));
+
+        Database db = DBEngine::OpenDatabase(db_);
+        auto query = db.OpenRecordset(QStringLiteral("SELECT F_NAME, REF_NUMBER FROM FILMREF ORDER BY F_NAME"));
+        query->setBookmark(second);
+        QCOMPARE(query->field("REF_NUMBER").toInt(), 7);
+
+        again.FindFirst(QStringLiteral("REF_NUMBER = 3"));
+        const QByteArray third = again.Bookmark();
+        again.Delete();
+        again.MoveFirst();
+        QCOMPARE(errorOf([&] { again.setBookmark(third); }), 3159);
+        QCOMPARE(again.field("REF_NUMBER").toInt(), 1); // still where it was
+        QCOMPARE(errorOf([&] { again.setBookmark(QByteArray("x")); }), 3159);
+        auto snapshot = db.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM FILMREF"));
+        QCOMPARE(errorOf([&] { snapshot->Bookmark(); }), 3159);
+    }
+
+    // LOWEST_FREE: the smallest whole number from 1 up that no row holds; others are ignored.
+    void lowestFreeNumber_data() {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<int>("lowest");
+        QTest::newRow("none") << "" << 1;
+        QTest::newRow("1, 2, 4") << "1,2,4" << 3;
+        QTest::newRow("gap at 1") << "2,3" << 1;
+        QTest::newRow("all in use") << "3,1,2" << 4;
+        QTest::newRow("repeats") << "1,1,2,2" << 3;
+        QTest::newRow("zero, negative, fractions, Null, text") << "0,-1,1.5,NULL,'x',1,2.0" << 3;
+        QTest::newRow("far beyond the count") << "1,1000000000000" << 2;
+    }
+    void lowestFreeNumber() {
+        QFETCH(QString, numbers);
+        QFETCH(int, lowest);
+        Raw raw(db_);
+        raw.exec(QStringLiteral("DELETE FROM FILMREF"));
+        for (const QString& n : numbers.split(u',', Qt::SkipEmptyParts))
+            raw.exec(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER) VALUES (%1)").arg(n));
+        Database db = DBEngine::OpenDatabase(db_);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT LOWEST_FREE(REF_NUMBER) AS n FROM FILMREF"));
+        QCOMPARE(rs->field("n").toInt(), lowest);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDao)

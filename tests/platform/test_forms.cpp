@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -293,20 +294,91 @@ class TestForms : public QObject {
         QCOMPARE(clicked, (QStringList{"Brazil", "Casablanca", "Brazil"}));
     }
 
-    void selectStringIsFastOnALargeList() {
+    // Each entry keeps its item data through the sort, whether added one by one or many at once.
+    void itemDataFollowsItsEntry() {
         QWidget parent;
         auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
         list->setSorted(true);
+        list->AddItem(QStringLiteral("delta"), 4);
+        list->AddItems({QStringLiteral("Bravo"), QStringLiteral("alpha"), QStringLiteral("Bravo"), QString()},
+                       {2, 1, 22, 0});
+        list->AddItem(QStringLiteral("charlie"));
+        QCOMPARE(entriesOf(list), (QStringList{"", "alpha", "Bravo", "Bravo", "charlie", "delta"}));
+        QVariantList data;
+        for (int i = 0; i < list->ListCount(); ++i) data << list->ItemData(i);
+        QCOMPARE(data, (QVariantList{0, 1, 2, 22, QVariant(), 4}));
+        QVERIFY(!list->ItemData(6).isValid());
+        list->Clear();
+        list->AddItem(QStringLiteral("echo"), 5);
+        QCOMPARE(list->ItemData(0), QVariant(5));
+    }
+
+    // A list emptied and refilled shows its first entry, with nothing selected.
+    void refilledListStartsAtTheTop() {
+        auto* form = new Probe("frmFilmRef", log_);
+        form->setDesignSize(9375, 6285);
+        auto* list = sortedList(form->client(), {});
         QStringList names;
-        names.reserve(100000);
-        for (int i = 0; i < 100000; ++i) names << QStringLiteral("Film %1 %2").arg((i * 7919) % 100000).arg(i);
+        for (int i = 0; i < 200; ++i) names << QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'));
         list->AddItems(names);
-        QCOMPARE(list->ListCount(), 100000);
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < 200; ++i) QVERIFY(list->selectString(0, QStringLiteral("film %1").arg(i * 13)) >= 0);
-        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed()) + " ms for 200 searches"));
-        QVERIFY(list->Text().startsWith(QStringLiteral("Film 2587")));
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        list->selectString(-1, QStringLiteral("Film 150"));
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        list->Clear();
+        list->AddItems(names);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+        QCOMPARE(list->ListIndex(), -1);
+    }
+
+    // Only the left button selects and clicks; the right and middle buttons do nothing.
+    void onlyTheLeftButtonClicks() {
+        auto* form = new Probe("frmFilmRef", log_);
+        form->setDesignSize(9375, 6285);
+        auto* list = sortedList(form->client(), {"Alien", "Brazil", "Casablanca"});
+        QSignalSpy clicks(list, &ListBox::Click);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mouseClick(list->viewport(), button, {}, second);
+            QTest::mouseDClick(list->viewport(), button, {}, second);
+        }
+        QCOMPARE(list->ListIndex(), -1);
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(list->Text(), QStringLiteral("Brazil"));
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    // Select-string does not walk the list: 100,000 entries take about as long to search as 1,000 (timed
+    // against each other, so a slow or loaded machine, or a sanitizer build, does not change the outcome).
+    void selectStringIsFastOnALargeList() {
+        auto searchTime = [](int entries, QString* lastPick) {
+            QWidget parent;
+            auto* list = add<ListBox>(&parent, "List1", {.at = {0, 0, 3000, 2000}});
+            list->setSorted(true);
+            QStringList names;
+            names.reserve(entries);
+            for (int i = 0; i < entries; ++i)
+                names << QStringLiteral("Film %1 %2").arg((i * 7919) % entries).arg(i);
+            list->AddItems(names);
+            [&] { QCOMPARE(list->ListCount(), entries); }();
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 2000; ++i) list->selectString(0, QStringLiteral("film %1").arg((i * 13) % 1000));
+            const qint64 ns = timer.nsecsElapsed();
+            if (lastPick) *lastPick = list->Text();
+            return ns;
+        };
+        const qint64 small = searchTime(1000, nullptr);
+        QString pick;
+        const qint64 large = searchTime(100000, &pick);
+        QVERIFY2(large < 20 * small + 20'000'000,
+                 qPrintable(QStringLiteral("%1 ms for 100,000 entries, %2 ms for 1,000")
+                                .arg(large / 1e6).arg(small / 1e6)));
+        QVERIFY(pick.startsWith(QStringLiteral("Film 987")));
     }
 
     // A sorted combo box: adding entries leaves the edit field alone; the user's pick raises Click.
@@ -433,6 +505,42 @@ class TestForms : public QObject {
         b->Unload();
         QCOMPARE(programEnds_, 1);
         QCOMPARE(Form::loadedForms(), 0);
+    }
+
+    // A window built where the last active one stood in memory is a new window: showing it runs its
+    // Activate, whether the old one was unloaded or deleted while it was still the active one.
+    void newWindowAtTheAddressOfTheLastActiveIsActivated_data() {
+        QTest::addColumn<bool>("unloadFirst");
+        QTest::newRow("unloaded, then deleted") << true;
+        QTest::newRow("deleted while active") << false;
+    }
+    void newWindowAtTheAddressOfTheLastActiveIsActivated() {
+        QFETCH(bool, unloadFirst);
+        auto* keep = new Probe("frmFilmRef", log_); // keeps the program running meanwhile
+        keep->Show();
+        Probe* reused = nullptr;
+        for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+            auto* old = new Probe("frmFormat", log_);
+            old->Show();
+            QCOMPARE(Form::activeForm(), old);
+            const void* address = old;
+            if (unloadFirst) {
+                old->Unload();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                delete old;
+            }
+            auto* fresh = new Probe("frmType", log_);
+            if (static_cast<const void*>(fresh) == address)
+                reused = fresh;
+            else
+                delete fresh;
+        }
+        if (!reused) QSKIP("the allocator gave the new window another address");
+        log_.clear();
+        reused->Show();
+        QCOMPARE(log_, (QStringList{"frmType.load", "frmType.Load", "frmType.Activate"}));
+        QCOMPARE(Form::activeForm(), reused);
     }
 
     void closeBoxUnloadsAndCancelKeepsForm() {

@@ -45,19 +45,29 @@ QByteArray hashOf(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// Presses a button of the overwrite question once it is open (or closes it with the close box).
-void answerOverwrite(const char* button) {
-    QTimer::singleShot(0, [button] {
+// Presses a button of the overwrite question once it is open (no button: its close box), and records
+// what the question showed. A question that never opened leaves `opened` false.
+struct OverwriteAnswerer {
+    bool opened = false;
+    QString body;
+    QString caption;
+};
+std::shared_ptr<OverwriteAnswerer> answerOverwrite(const char* button) {
+    auto answerer = std::make_shared<OverwriteAnswerer>();
+    QTimer::singleShot(0, [button, answerer] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmOverwrite") && w->isVisible()) {
+                answerer->opened = true;
+                answerer->body = w->findChild<QLabel*>(QStringLiteral("OverwriteBody"))->text();
+                answerer->caption = w->windowTitle();
                 if (button)
                     w->findChild<CommandButton*>(QString::fromLatin1(button))->click();
                 else
                     w->close();
                 return;
             }
-        QFAIL("the overwrite question is not open");
     });
+    return answerer;
 }
 
 } // namespace
@@ -115,7 +125,7 @@ class BackupTest : public QObject {
         screen = nullptr;
     }
     void cleanup() {
-        for (const char* name : {"frmBackup", "frmFilmRef"})
+        for (const char* name : {"frmBackup", "frmFilmRef", "frmScreenDefault"})
             if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         end.reset();
@@ -123,8 +133,17 @@ class BackupTest : public QObject {
         folder.reset();
     }
 
+    // The load stages a copy and applies the shared geometry as it stands, without reading the Settings row.
     void loadStagesACopy() {
+        ZantivGlobals::ScreenPositionLoaded = false;
+        ZantivGlobals::ScreenLeft = 300;
+        ZantivGlobals::ScreenTop = 450;
         open();
+        QCOMPARE(screen->Height(), 6975.0);
+        QCOMPARE(screen->Left(), 300.0);
+        QCOMPARE(screen->Top(), 450.0);
+        QCOMPARE(screen->Width(), 9495.0);
+        QVERIFY(!ZantivGlobals::ScreenPositionLoaded);
         QCOMPARE(screen->Caption(), kCaption);
         QCOMPARE(ZantivGlobals::MessageTitle, kCaption);
         QCOMPARE(hashOf(staged()), hashOf(kobu()));
@@ -341,41 +360,121 @@ class BackupTest : public QObject {
         QFETCH(int, answer);
         open();
         const QByteArray name = button.toLatin1();
-        answerOverwrite(button.isEmpty() ? nullptr : name.constData());
+        auto first = answerOverwrite(button.isEmpty() ? nullptr : name.constData());
         QString text = QStringLiteral("Overwrite kobu.mdb?"), title = QStringLiteral("own");
-        QPointer<QLabel> body;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmOverwrite"))
-                    body = w->findChild<QLabel*>(QStringLiteral("OverwriteBody"));
-            if (body) QCOMPARE(body->text(), QStringLiteral("Overwrite kobu.mdb?"));
-        });
         QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), answer);
+        QVERIFY(first->opened);
+        QCOMPARE(first->body, QStringLiteral("Overwrite kobu.mdb?"));
+        QCOMPARE(first->caption, kWarningTitle);
+        QCOMPARE(text, QStringLiteral("Overwrite kobu.mdb?"));
         QCOMPARE(title, QStringLiteral("own"));
         QCOMPARE(ZantivGlobals::MessageTitle, kWarningTitle);
         QVERIFY(!screen->ZipFailed);
         // The next question: shown again, unless Yes-to-All was chosen.
         if (answer == 5) {
+            auto second = answerOverwrite("Command4");
             QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), 5);
+            QCoreApplication::processEvents();
+            QVERIFY(!second->opened);
         } else {
-            answerOverwrite("Command2");
+            auto second = answerOverwrite("Command2");
             QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), 7);
-            answerOverwrite(nullptr);
+            QVERIFY(second->opened);
+            auto third = answerOverwrite(nullptr);
             QCOMPARE(zipMessage(screen->DUNZIP1, 8, text, title), 7); // the close box keeps the last answer
+            QVERIFY(third->opened);
         }
         QCOMPARE(drive->calls().size(), 0);
     }
 
-    void leavingRemovesTheWorkFolder() {
+    // A message raised while the backup or the restore runs, and what the operation does after it: the
+    // boxes shown in order, and whether the working database was replaced (it changed after the backup).
+    void messagesDuringAnOperation_data() {
+        QTest::addColumn<bool>("unzip");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("shown");
+        const QString own = QStringLiteral("the control's text");
+        for (int id : {2, 3, 4, 5, 6, 7, 10, 11}) {
+            QTest::addRow("zip %d", id) << false << id << QStringList{frmBackup::BackupFailureText()};
+            QTest::addRow("unzip %d", id) << true << id << QStringList{frmBackup::RestoreFailureText()};
+        }
+        for (int id : {8, 9, 12})
+            QTest::addRow("zip %d", id) << false << id << QStringList{frmBackup::BackupFailureText(), kBackupDone};
+        for (int id : {9, 12}) QTest::addRow("unzip %d", id) << true << id << QStringList{own};
+        for (int id : {-1, 0, 1, 13, 14}) {
+            QTest::addRow("zip %d", id) << false << id << QStringList{kBackupDone};
+            QTest::addRow("unzip %d", id) << true << id << QStringList{kRestoreDone, kQuestion};
+        }
+    }
+    void messagesDuringAnOperation() {
+        QFETCH(bool, unzip);
+        QFETCH(int, id);
+        QFETCH(QStringList, shown);
         open();
-        QVERIFY(QFileInfo(drive->c() + QStringLiteral("/$dirzip$")).isDir());
-        screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
-        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
-        QVERIFY(!QFileInfo::exists(drive->c() + QStringLiteral("/$dirzip$")));
-        open();
+        if (unzip) {
+            backUp();
+            folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM VFORMAT"));
+            drive->clear();
+            drive->insert(1);
+        }
+        const QByteArray current = hashOf(kobu());
+        zip::Component* control = unzip ? static_cast<zip::Component*>(screen->DUNZIP1) : screen->DZIP1;
+        bool raised = false;
+        connect(control, &zip::Component::Event9, screen, [&, control](QString&, std::int32_t&, std::int32_t&) {
+            if (raised) return;
+            raised = true;
+            QString text = QStringLiteral("the control's text"), title = QStringLiteral("own");
+            zipMessage(control, id, text, title);
+        });
+        if (unzip)
+            restore();
+        else
+            backUp();
+        QVERIFY(raised);
+        QCOMPARE(texts(), shown);
+        const bool replaced = shown.contains(kQuestion); // answered Yes
+        QCOMPARE(hashOf(kobu()) == current, !replaced);
         QCOMPARE(hashOf(staged()), hashOf(kobu()));
-        QVERIFY(end->runs([this] { screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }));
-        QVERIFY(!QFileInfo::exists(drive->c() + QStringLiteral("/$dirzip$")));
+        QVERIFY(!screen->ZipFailed);
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+    }
+
+    // Every way out removes the work folder and writes no geometry; a second visit stages the copy again.
+    void leavingRemovesTheWorkFolder_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("next"); // the window open afterwards, or empty when the program ends
+        QTest::newRow("Film Reference") << "mnuFilmRefItem" << "frmFilmRef";
+        QTest::newRow("Set Default Position") << "mnuScreenDefaultPositionItem" << "frmScreenDefault";
+        QTest::newRow("close box") << "close" << "";
+        QTest::newRow("Exit") << "mnuExiteItem" << "";
+    }
+    void leavingRemovesTheWorkFolder() {
+        QFETCH(QString, way);
+        QFETCH(QString, next);
+        const QString work = drive->c() + QStringLiteral("/$dirzip$");
+        for (int visit = 1; visit <= 2; ++visit) {
+            const QString row = folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings"));
+            open();
+            QCOMPARE(hashOf(staged()), hashOf(kobu()));
+            screen->move(screen->x() + 40, screen->y() + 30);
+            const bool ended = end->runs([&] {
+                if (way == QLatin1String("close"))
+                    screen->close();
+                else
+                    screen->menuItem(way)->trigger();
+            });
+            QCOMPARE(ended, way == QLatin1String("mnuExiteItem"));
+            QVERIFY(!QFileInfo::exists(work));
+            QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings")), row);
+            if (!next.isEmpty()) {
+                QVERIFY(kobu::screens::loaded(next));
+                kobu::screens::loaded(next)->Unload();
+            }
+            // The end of the program runs no unload: the screen is still there to be closed for the next visit.
+            QCOMPARE(kobu::screens::loaded(QStringLiteral("frmBackup")) != nullptr, ended);
+            if (ended) screen->Unload();
+            end->reset();
+        }
     }
 };
 

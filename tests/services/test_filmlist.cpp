@@ -108,19 +108,12 @@ class FilmListTest : public QObject {
         QCOMPARE(list(f)->itemText(0, 0), db(QStringLiteral("SELECT F_NAME FROM FILMREF ORDER BY rowid LIMIT 1")).trimmed());
 
         f->Move(300, 450, 9900, 7800);
-        const QString expected = QStringLiteral("%1|%2|%3|%4")
-                                     .arg(double(f->Height()))
-                                     .arg(double(f->Left()))
-                                     .arg(double(f->Top()))
-                                     .arg(double(f->Width()));
+        const QString expected = geometryOf(*f);
         f->findChild<CommandButton*>(QStringLiteral("cmdFilmRef"))->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmList")));
-        QCOMPARE(db(QStringLiteral("SELECT USER_H || '|' || USER_L || '|' || USER_T || '|' || USER_W FROM Settings"))
-                     .trimmed()
-                     .replace(QStringLiteral(".0"), QString()),
-                 expected);
+        QCOMPARE(folder->geometryRow(), expected);
     }
 };
 

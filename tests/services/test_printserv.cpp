@@ -1,6 +1,7 @@
 // The printing screen and its report engine, drawn on the recording printer: the positions of the first
 // page in both orientations, the page break and its continuation header, the orders and subtitles, the
 // films-out report, the confirmation boxes and the stored orientation; and one real PDF read back.
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/screens.h"
 #include "lending/register.h"
@@ -141,13 +142,16 @@ class PrintServTest : public QObject {
         measure.setFontSize(25);
         measure.setFontBold(true);
         QNEAR(t->x, (21 - measure.TextWidth(t->text)) / 2);
+        measure.setFontSize(10);
+        measure.setFontBold(false);
+        QNEAR(notice->x, (21 - measure.TextWidth(notice->text)) / 2);
 
         const QList<Call> texts = onPage(1);
         const Call* date = nullptr;
         for (const Call& c : texts)
             if (c.text.startsWith(QLatin1String("Date:  "))) date = &c;
         QVERIFY(date);
-        QVERIFY(date->text.contains(QLatin1String("  Time:  ")));
+        QVERIFY(date->text.startsWith(QStringLiteral("Date:  ") + kobu::todayText() + QStringLiteral("  Time:  ")));
         QNEAR(date->x, x);
         QNEAR(date->y, title + 1.4);
         const Call* page = text(QStringLiteral("Page:  1"));
@@ -158,6 +162,9 @@ class PrintServTest : public QObject {
         QVERIFY(subtitle);
         QNEAR(subtitle->y, title + 1.8);
         QVERIFY(subtitle->bold && subtitle->italic);
+        measure.setFontBold(true);
+        measure.setFontItalic(true);
+        QNEAR(subtitle->x, (21 - measure.TextWidth(subtitle->text)) / 2);
 
         const double columns[] = {0, 1.4, 2.3, 4.7, 9.5};
         const QStringList headings = {"Ref.No.", "I/O", "Format", "Genre", "Film Name"};
@@ -222,46 +229,74 @@ class PrintServTest : public QObject {
     }
 
     // The page-break test fires after the row whose line end reaches 1 cm above the printable area's
-    // lower edge; when that row is the last, the document ends with a page of the continuation header.
+    // lower edge (of the page in the report's orientation); when that row is the last, the document ends
+    // with a page of the continuation header.
+    void pageBreakAfterTheLastRow_data() {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("underlineX");
+        QTest::newRow("portrait") << false << 0.9 << 0.9;
+        QTest::newRow("landscape") << true << 2.0 << 1.9;
+    }
     void pageBreakAfterTheLastRow() {
+        QFETCH(bool, landscape);
+        QFETCH(double, x);
+        QFETCH(double, underlineX);
         films(150);
+        db(QStringLiteral("UPDATE Settings SET P_ORIENT = %1").arg(landscape ? -1 : 0));
         open();
         button("cmdPrintRN")->click();
         QVERIFY(pages() >= 3);
-        int onFirst = 0;
+        QList<double> rows; // the rows of page 1, by their film name's position
         for (const Call& c : onPage(1))
-            if (near(c.x, 0.9 + 9.5) && c.text.startsWith(QLatin1String("Film 0"))) ++onFirst;
-        QVERIFY(onFirst > 40);
+            if (near(c.x, x + 9.5) && c.text.startsWith(QLatin1String("Film ")) && c.text != QLatin1String("Film Name"))
+                rows << c.y;
+        const int onFirst = int(rows.size());
+        QVERIFY(onFirst > 10);
+        // The line end after the last row of the page reaches the limit; the one before did not.
+        RecordingPrinter measure;
+        measure.setScaleMode(vbCentimeters);
+        measure.setOrientation(landscape ? vbPRORLandscape : vbPRORPortrait);
+        measure.setFontSize(10);
+        const double bottom = measure.ScaleTop() + measure.ScaleHeight() - 1;
+        QVERIFY(rows.last() + measure.TextHeight() >= bottom - 1e-4);
+        QVERIFY(rows[onFirst - 2] + measure.TextHeight() < bottom - 1e-4);
         // The continuation header: no title, the date at 1, the page line at 1.4, headings at 1.8,
         // underlines at 2.2 and the next row at 2.3.
         QVERIFY(!text(QStringLiteral("Zantiv Video Library"), 2));
         QVERIFY(!text(kobu::FreewareNotice, 2));
         const QList<Call> p2 = onPage(2);
         QVERIFY(p2[0].text.startsWith(QLatin1String("Date:  ")));
+        QNEAR(p2[0].x, x);
         QNEAR(p2[0].y, 1.0);
         QCOMPARE(p2[1].text, QStringLiteral("Page:  2"));
         QNEAR(p2[1].y, 1.4);
         QCOMPARE(p2[2].text, QStringLiteral("Indexed by Reference Number"));
+        QNEAR(p2[2].y, 1.4);
+        QCOMPARE(p2[3].text, QStringLiteral("Ref.No."));
         QNEAR(p2[3].y, 1.8);
+        QCOMPARE(recorder->lines(2).size(), 5);
+        QNEAR(recorder->lines(2)[0].x, underlineX);
         QNEAR(recorder->lines(2)[0].y, 2.2);
         QCOMPARE(p2[8].text, QString::number(onFirst + 1));
+        QNEAR(p2[8].x, x);
         QNEAR(p2[8].y, 2.3);
+        QCOMPARE(p2[8].orientation, landscape ? int(vbPRORLandscape) : int(vbPRORPortrait));
 
-        // Now exactly as many films as fill the first page.
-        cleanup();
-        init();
-        films(onFirst);
-        open();
+        // Now exactly as many films as fill the first page, in the next job, whose pages count from 1.
+        db(QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER > %1").arg(onFirst));
+        recorder->clear();
         button("cmdPrintRN")->click();
+        QCOMPARE(recorder->documents(), 2);
         QCOMPARE(pages(), 2);
+        QVERIFY(text(QStringLiteral("Page:  1"), 1));
         QCOMPARE(onPage(2).size(), 3 + 5);
         QCOMPARE(onPage(2)[1].text, QStringLiteral("Page:  2"));
         QCOMPARE(recorder->lines(2).size(), 5);
-        QCOMPARE(recorder->documents(), 1);
     }
 
     // Every order with its subtitle and its confirmation; the In Out order puts the films that are in
-    // first, an empty F_IO prints OUT and sorts with the films that are out.
+    // first; the films-out rows carry "OUT", the short date and the borrower.
     void ordersAndSubtitles_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("subtitle");
@@ -302,6 +337,14 @@ class PrintServTest : public QObject {
             const Call* borrower = text(QStringLiteral("Cid"));
             QVERIFY(borrower);
             QNEAR(borrower->x, 0.9 + 4.7);
+            const QStringList row = {"1", "OUT", kobu::shortDate(QDate(2023, 12, 31)), "Cid", "Delta"};
+            const double columns[] = {0, 1.4, 2.3, 4.7, 9.5};
+            for (int i = 0; i < 5; ++i) {
+                const Call* c = text(row[i]);
+                QVERIFY2(c, qPrintable(row[i]));
+                QNEAR(c->x, 0.9 + columns[i]);
+                QNEAR(c->y, borrower->y);
+            }
             QVERIFY(text(QStringLiteral("Borrower Name")));
         }
     }
@@ -331,9 +374,9 @@ class PrintServTest : public QObject {
                           "VALUES (7,'Nobody Knows','DVD','Drama',NULL,'2022-02-02','Dee')"));
         open();
         button("cmdPrintFN")->click();
-        const Call* io = nullptr;
+        std::optional<Call> io;
         for (const Call& c : onPage(1))
-            if (near(c.x, 0.9 + 1.4) && near(c.y, 3.6)) io = &c;
+            if (near(c.x, 0.9 + 1.4) && near(c.y, 3.6)) io = c;
         QVERIFY(io);
         QCOMPARE(io->text, QStringLiteral("OUT"));
         recorder->clear();
@@ -376,8 +419,59 @@ class PrintServTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button("cmdReturnFR")));
     }
 
-    // The system printer writes the PDF that $KOBU_PRINT_PDF names; its text reads back in order.
+    // A database without its Settings row (copied from elsewhere) opens the screen in portrait at the default
+    // geometry; the switch adds the row, and the unload writes the geometry into that one row.
+    void missingSettingsRow() {
+        db(QStringLiteral("DELETE FROM Settings"));
+        EndRecorder end;
+        open();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Portrait"));
+        button("cmdPrintOrient")->click();
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Landscape"));
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT FROM Settings")).trimmed(), QStringLiteral("-1"));
+        const QString height = QString::number(double(screen->Height()));
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!end.ended());
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT, USER_H FROM Settings")).trimmed().replace(QStringLiteral(".0"), QString()),
+                 QStringLiteral("-1|") + height);
+    }
+
+    // The Film Print button opens the screen; its return button leads back, and its unload writes the
+    // window's geometry into the Settings row.
+    void roundTripFromFilmReference() {
+        films(2);
+        kobu::screens::show(QStringLiteral("frmFilmRef"));
+        kobu::screens::loaded(QStringLiteral("frmFilmRef"))->findChild<CommandButton*>(QStringLiteral("cmdPrintServ"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen = kobu::screens::loaded(QStringLiteral("frmPrintServ"));
+        QVERIFY(screen);
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Zantiv Video Library - Printing Services"));
+        screen->Move(500, 400, 9800, 7700);
+        const QString expected = geometryOf(*screen);
+        button("cmdReturnFR")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmPrintServ")));
+        QCOMPARE(folder->geometryRow(), expected);
+        QCOMPARE(boxes->count(), 0);
+    }
+
+    // The system printer writes the PDF that $KOBU_PRINT_PDF names, on A4 pages turned as the screen's
+    // orientation says; its text reads back in order.
+    void pdfFromTheSystemPrinter_data() {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("pageSize");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("portrait") << false << "595 x 842 pts (A4)" << 2;
+        QTest::newRow("landscape") << true << "842 x 595 pts (A4)" << 3;
+    }
     void pdfFromTheSystemPrinter() {
+        QFETCH(bool, landscape);
+        QFETCH(QString, pageSize);
+        QFETCH(int, pages);
+        db(QStringLiteral("UPDATE Settings SET P_ORIENT = %1").arg(landscape ? -1 : 0));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("report.pdf"));
         qputenv("KOBU_PRINT_PDF", pdf.toUtf8());
@@ -407,8 +501,8 @@ class PrintServTest : public QObject {
         info.start(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY(info.waitForFinished());
         const QString meta = QString::fromUtf8(info.readAllStandardOutput());
-        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))), qPrintable(meta));
-        QVERIFY2(meta.contains(QLatin1String("(A4)")), qPrintable(meta));
+        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(pages))), qPrintable(meta));
+        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + QRegularExpression::escape(pageSize))), qPrintable(meta));
     }
 };
 

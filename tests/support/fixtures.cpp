@@ -3,6 +3,8 @@
 #include "core/globals.h"
 #include "core/sampledb.h"
 #include "platform/com.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +35,26 @@ void ProgramFolder::writeSample(const QString& name, int films) {
     kobu::writeSampleDatabase(file(name), options);
 }
 
+bool clickListEntry(platform::ListBox* list, const QString& text) {
+    int row = -1;
+    for (int i = 0; i < list->ListCount() && row < 0; ++i)
+        if (list->List(i) == text) row = i;
+    if (row < 0) return false;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    return list->Text() == text;
+}
+
+QString enabledMaintenanceButtons(const QWidget* window) {
+    QStringList on;
+    for (const char* name : {"cmdCancel", "cmdEdit", "cmdDelete", "cmdAdd", "cmdSaveAdd", "cmdSaveEdit"}) {
+        const auto* button = window->findChild<const QWidget*>(QString::fromLatin1(name));
+        if (button && button->isEnabled()) on << QString::fromLatin1(name).mid(3);
+    }
+    return on.join(u',');
+}
+
 void ProgramFolder::writeEmpty(const QString& name) { kobu::writeEmptyDatabase(file(name)); }
 
 QString ProgramFolder::sqlite(const QString& name, const QString& sql) const {
@@ -40,6 +62,20 @@ QString ProgramFolder::sqlite(const QString& name, const QString& sql) const {
     p.start(QStringLiteral("sqlite3"), {file(name), sql});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString ProgramFolder::geometryRow() const {
+    return sqlite(QStringLiteral("kobu.mdb"),
+                  QStringLiteral("SELECT USER_H || '|' || USER_L || '|' || USER_T || '|' || USER_W FROM Settings"))
+        .replace(QStringLiteral(".0"), QString());
+}
+
+QString geometryOf(const platform::Form& window) {
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(double(window.Height()))
+        .arg(double(window.Left()))
+        .arg(double(window.Top()))
+        .arg(double(window.Width()));
 }
 
 MsgBoxScript::MsgBoxScript() {

@@ -8,7 +8,22 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QWidget;
+
+namespace platform {
+class Form;
+class ListBox;
+}
+
 namespace testing {
+
+// A left click on the list entry of that text, as the user makes it (scrolled into view first); returns
+// whether the entry was there and is now selected.
+bool clickListEntry(platform::ListBox* list, const QString& text);
+
+// Which of a maintenance screen's six buttons are enabled, in the order Cancel, Edit, Delete, Add,
+// Save Add, Save Edit, named without "cmd" and joined by commas ("Cancel,SaveAdd").
+QString enabledMaintenanceButtons(const QWidget* window);
 
 // A fresh program folder; the application object points at it while the fixture lives.
 class ProgramFolder {
@@ -23,10 +38,15 @@ class ProgramFolder {
     void writeEmpty(const QString& name = QStringLiteral("kobu.mdb"));
     // Runs SQL through the stock sqlite3 tool and returns its output (one line per row, '|' between fields).
     QString sqlite(const QString& name, const QString& sql) const;
+    // USER_H, USER_L, USER_T and USER_W of kobu.mdb's Settings row as "h|l|t|w" (whole numbers without ".0").
+    QString geometryRow() const;
 
   private:
     QTemporaryDir dir_;
 };
+
+// A window's height, left, top and width as its geometry write stores them, in geometryRow's form.
+QString geometryOf(const platform::Form& window);
 
 // Answers every message box from a script and records it. With the script exhausted, a box gets its
 // default answer: OK for an OK or OK/Cancel box, Yes for a Yes/No box.

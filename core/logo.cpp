@@ -1,4 +1,4 @@
-#include "lending/logo.h"
+#include "core/logo.h"
 
 #include <QFont>
 #include <QFontMetricsF>
