@@ -5,6 +5,7 @@
 #include "services/dbfiles.h"
 #include "services_fixture.h"
 
+#include <QTimer>
 #include <QtTest>
 
 using namespace testing;
@@ -48,6 +49,21 @@ QList<Page> expectedPages() {
           "  I would like to hear from you what you feel about Zantiv Video Library!", "  ",
           "  Click on DONE button to start using Zantiv Video Library Version 1.22", thanks}},
     };
+}
+
+// Every page while its step works, before the closing texts replace the line that says when the
+// button comes back.
+QList<Page> workingPages() {
+    QList<Page> pages = expectedPages().mid(1);
+    const QString next = "  When done the button (Next) will be available.";
+    for (int i : {0, 1}) {
+        pages[i].lines[4] = next;
+        pages[i].lines[6] = "";
+    }
+    pages[2].lines[4] = "  When done the button (Finish) will be available";
+    pages[2].lines[6] = "";
+    pages[3].lines[8] = "  When done the button (DONE) will be available";
+    return pages;
 }
 
 } // namespace
@@ -107,8 +123,22 @@ class UpgradeTest : public WindowTestBase {
         });
         const QList<QStringList> filesAfter{
             {"kobu.mdb", "kobuo.mdb"}, {"kobu.mdb", "kobuo.mdb"}, {"kobu.mdb"}, {"kobu.mdb"}};
+        const QList<Page> working = workingPages();
         for (int step = 1; step <= 4; ++step) {
+            // Seen when the step lets the window events run, after setting its page and before its work.
+            Page whileWorking;
+            bool buttonsOff = false;
+            QTimer::singleShot(0, window, [&] {
+                whileWorking = shownPage();
+                buttonsOff = !button("cmdQuit")->isEnabled() && !button("cmdContinue")->isEnabled();
+            });
             button("cmdContinue")->click();
+            QCOMPARE(whileWorking.caption, working[step - 1].caption);
+            QCOMPARE(whileWorking.title, working[step - 1].title);
+            QCOMPARE(whileWorking.button, working[step - 1].button);
+            QCOMPARE(whileWorking.lines, working[step - 1].lines);
+            QVERIFY(buttonsOff);
+
             const Page shown = shownPage();
             QCOMPARE(shown.caption, pages[step].caption);
             QCOMPARE(shown.title, pages[step].title);
