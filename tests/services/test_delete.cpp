@@ -208,13 +208,14 @@ class DeleteTest : public WindowTestBase {
         window = nullptr;
     }
 
-    // A click on "Cancel", "Start Deleting" or Exit while the erase runs: the erase goes on to its end,
-    // and the way out chosen meanwhile is taken then.
+    // A click on "Cancel", "Start Deleting", Exit or the close box while the erase runs: the erase goes on
+    // to its end, and the way out chosen meanwhile is taken then.
     void clicksDuringTheErase_data() {
         QTest::addColumn<QString>("click");
         QTest::newRow("Cancel") << "Cancel";
         QTest::newRow("Start Deleting") << "Start Deleting";
         QTest::newRow("Exit") << "Exit";
+        QTest::newRow("close box") << "close";
     }
     void clicksDuringTheErase() {
         QFETCH(QString, click);
@@ -227,8 +228,10 @@ class DeleteTest : public WindowTestBase {
                 button("cmdCancel")->click();
             else if (click == QLatin1String("Start Deleting"))
                 button("cmdDelete")->click();
-            else
+            else if (click == QLatin1String("Exit"))
                 window->menuItem(QStringLiteral("mnuExiteItem"))->trigger();
+            else
+                window->close();
         });
         const bool ended = end->runs([&] { button("cmdDelete")->click(); });
         QCOMPARE(boxes->count(), 2); // no further questions
@@ -239,6 +242,10 @@ class DeleteTest : public WindowTestBase {
         QCOMPARE(back, click == QLatin1String("Cancel"));
         if (click == QLatin1String("Start Deleting"))
             QCOMPARE(label("Label1")->Caption(), QStringLiteral("Database has been Erased, Compacted and Repaired."));
+        if (click == QLatin1String("close")) {
+            QVERIFY(!kobu::screens::loaded(QStringLiteral("frmDelete")));
+            window = nullptr;
+        }
     }
 };
 
