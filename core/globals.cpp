@@ -188,10 +188,18 @@ void Main() {
 
     const bool haveSample = fso.FileExists(samplePath);
     const bool haveWorking = fso.FileExists(workingPath);
+    // An upgrade that died after moving the earlier database aside leaves kobuo.mdb beside one of the
+    // two: the wizard comes back and finishes it, so the earlier records are never left behind.
+    const bool upgradeUnfinished =
+        haveSample != haveWorking && fso.FileExists(App::Path() + QStringLiteral("\\kobuo.mdb"));
 
     if (!haveSample && !haveWorking) {
         MsgBox(databaseFailureMessage(), vbCritical, QStringLiteral("Zantiv Video Library - Database failure!"));
         End();
+    }
+    if (upgradeUnfinished) {
+        kobu::screens::show(QStringLiteral("frmUpgrade1"));
+        return;
     }
     if (!haveSample) {
         kobu::screens::show(QStringLiteral("frmFilmRef"));

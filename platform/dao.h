@@ -13,7 +13,8 @@
 // A table-backed dynaset (a data control, or a table name opened as a dynaset) is the table's rows in
 // storage order as they stood at Refresh, plus the rows it added itself; field values are fetched in
 // growing blocks as the set is walked. An SQL dynaset on one table keeps the keys of its rows in the
-// query's order; any other query gives a read-only set. Every Update and Delete is committed at once.
+// query's order; any other query gives a read-only set. Every Update and Delete is committed at once,
+// unless the workspace holds a transaction (below).
 //
 // Besides SQLite's own functions, the program's SQL may use LOWEST_FREE(x), an aggregate: the smallest
 // whole number n >= 1 that no row holds in x (values that are not whole numbers are ignored), found in
@@ -114,6 +115,19 @@ class DBEngine {
     static Database OpenDatabase(const QString& path);
     // Writes a compacted copy of a closed database under a new name; an existing target is refused.
     static void CompactDatabase(const QString& source, const QString& destination);
+};
+
+// The workspace's transactions. BeginTrans starts a transaction on every database open at that moment;
+// their changes then reach the files together at the outermost CommitTrans, or not at all after
+// Rollback, or when the program dies first. Transactions nest. CommitTrans or Rollback without one is
+// error 3034. Closing a database inside a transaction rolls its changes back; a database opened after
+// BeginTrans joins at the next BeginTrans. A recordset that lived through a Rollback is opened again
+// before it is used.
+class Workspace {
+  public:
+    static void BeginTrans();
+    static void CommitTrans();
+    static void Rollback();
 };
 
 class DataControl {

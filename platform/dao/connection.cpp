@@ -78,9 +78,11 @@ Connection::Connection(const QString& path, bool readOnly) : path_(path) {
     const FileId id = fileId(path);
     device_ = id.device;
     inode_ = id.inode;
+    joinWorkspace(this);
 }
 
 void Connection::close() {
+    leaveWorkspace(this);
     for (auto& [sql, cached] : statements_)
         sqlite3_finalize(cached->stmt);
     statements_.clear();

@@ -437,6 +437,10 @@ struct Block {
 std::unique_ptr<Impl> openTable(std::shared_ptr<Connection> conn, Recordset::Type type,
                                 const Connection::Table& def);
 
+// The workspace's transactions (transactions.cpp): every open connection is known to the workspace.
+void joinWorkspace(Connection* conn);
+void leaveWorkspace(Connection* conn); // an open transaction is rolled back when the file closes
+
 // The sets of an SQL query (querysets.cpp).
 bool isBareName(const QString& source);
 QString bareName(const QString& source);

@@ -1,0 +1,70 @@
+#include "services/dbfiles.h"
+
+#include "platform/dao.h"
+#include "platform/filesystem.h"
+#include "platform/runtime.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kobu::services {
+
+namespace {
+
+StepListener& listener() {
+    static StepListener l;
+    return l;
+}
+
+// Writes the file's data, or a folder's entries, through to the disk.
+void syncToDisk(const QString& nativePath) {
+    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Gives `source` the name `destination` in the same folder, replacing the file that has it, in one step.
+void replaceFile(const QString& source, const QString& destination) {
+    const QString from = platform::nativePath(source);
+    const QString to = platform::nativePath(destination);
+    syncToDisk(from);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw platform::RuntimeError(errno == EACCES || errno == EPERM ? 70 : 75,
+                                     errno == EACCES || errno == EPERM ? QStringLiteral("Permission denied")
+                                                                       : QStringLiteral("Path/File access error"));
+    syncToDisk(QFileInfo(to).absolutePath());
+}
+
+} // namespace
+
+QString programFile(const QString& name) { return platform::App::Path() + QStringLiteral("\\") + name; }
+
+void setStepListener(StepListener l) { listener() = std::move(l); }
+
+void stepDone(const char* step) {
+    if (listener()) listener()(step);
+}
+
+void CompactWorkingDatabase(platform::FileSystemObject& fileSys) {
+    const QString working = programFile(QStringLiteral("kobu.mdb"));
+    const QString copy = programFile(QStringLiteral("kobu-b.mdb"));
+    const QString compacted = programFile(QStringLiteral("kobu-c.mdb"));
+    fileSys.CopyFile(working, copy, true);
+    stepDone("compact-copied");
+    if (fileSys.FileExists(compacted)) fileSys.DeleteFile(compacted, false);
+    platform::dao::DBEngine::CompactDatabase(copy, compacted);
+    stepDone("compact-compacted");
+    replaceFile(compacted, working);
+    stepDone("compact-renamed");
+    fileSys.DeleteFile(copy, false);
+    stepDone("compact-done");
+}
+
+} // namespace kobu::services

@@ -1,0 +1,31 @@
+// The work on the database files that the erase and the upgrade share: the compaction of the working
+// database through its copy kobu-b.mdb, and the names of the steps of that work.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+class FileSystemObject;
+}
+
+namespace kobu::services {
+
+// The program folder's path followed by "\" and the file name.
+QString programFile(const QString& name);
+
+// Compacts and repairs the program folder's kobu.mdb. No database object may hold it open.
+//
+// The copy kobu-b.mdb is compacted into a work file that then takes the name kobu.mdb in one rename, so
+// that at every moment a complete kobu.mdb stands in the folder; kobu-b.mdb is deleted last. A work file
+// or kobu-b.mdb left by an earlier run that died is overwritten.
+void CompactWorkingDatabase(platform::FileSystemObject& fileSys);
+
+// Each step of the erase, the compaction and the upgrade announces itself by name once it is done
+// ("erase-row" after each deleted row, "compact-copied", ...). Nothing listens in the program; a crash
+// test installs a listener that kills its process at a chosen step.
+using StepListener = std::function<void(const char* step)>;
+void setStepListener(StepListener listener);
+void stepDone(const char* step);
+
+} // namespace kobu::services

@@ -1,0 +1,57 @@
+// The upgrade wizard, shown at start-up when a new version's sample database kobu120.mdb stands beside an
+// earlier version's kobu.mdb: it makes the sample file the working database, copies the earlier records
+// into it in place of the samples, removes the work files, compacts the result and hands over to the
+// Film Reference screen. One step per click of its forward button.
+#pragma once
+
+#include "platform/dao.h"
+#include "platform/filesystem.h"
+#include "platform/forms.h"
+
+#include <array>
+#include <optional>
+
+namespace platform {
+class CommandButton;
+class Label;
+} // namespace platform
+
+namespace kobu::services {
+
+class frmUpgrade1 : public platform::Form {
+    Q_OBJECT
+  public:
+    frmUpgrade1();
+
+  protected:
+    void Form_Load() override;
+    void Form_Unload(int& cancel) override;
+    void Form_Activate() override;
+
+  private:
+    struct Page; // the texts of one step's page
+    void cmdContinue_Click();
+    void cmdQuit_Click();
+    // Runs one step in the frame every step shares: the page, the work, the closing texts.
+    void RunStep(const Page& page, bool& pending, void (frmUpgrade1::*work)(), void (frmUpgrade1::*closing)());
+    void SwapDatabaseFiles();
+    void CopyOldRecords();
+    void CleanUpAndCompact();
+    void ShowChangeList() {}
+    void ClosingAfterCopy();
+    void ClosingAfterCompact();
+    void ClosingAfterChangeList();
+    platform::FileSystemObject& FileSys();
+
+    bool activated_ = false; // the focus starts on the first control of the tab order
+
+    bool Step2Pending = false, Step3Pending = false, Step4Pending = false, ChangeListPending = false;
+    bool leaving_ = false; // Done: the window may unload
+    std::optional<platform::FileSystemObject> FileSys_;
+
+    platform::CommandButton *cmdContinue = nullptr, *cmdQuit = nullptr;
+    std::array<platform::Label*, 10> lines_{}; // Label1 to Label10
+    platform::Label* lblAddGroup = nullptr;
+};
+
+} // namespace kobu::services

@@ -1,0 +1,46 @@
+// crashstep <program folder> erase|upgrade <step> <occurrence>
+// Runs the erase (the delete screen, both questions answered Yes) or the upgrade (start-up, then every
+// step of the wizard) in the program folder and kills itself with SIGKILL when the named step is done for
+// the given time. Exits with 3 when the step never came.
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "services/dbfiles.h"
+#include "services_fixture.h"
+
+#include <QApplication>
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 5) return 2;
+    const QString action = QString::fromLocal8Bit(argv[2]);
+    const QByteArray step(argv[3]);
+    const int occurrence = std::atoi(argv[4]);
+
+    testing::ResizerRegistration registration;
+    platform::App::setPath(QString::fromLocal8Bit(argv[1]));
+    platform::setMsgBoxResponder([](const platform::MsgBoxCall& call) {
+        return (call.flags & 0x7) == platform::vbYesNo ? int(platform::vbYes) : int(platform::vbOK);
+    });
+    testing::registerProgramWindows();
+    int seen = 0;
+    kobu::services::setStepListener([&](const char* done) {
+        if (step == done && ++seen == occurrence) ::kill(::getpid(), SIGKILL);
+    });
+
+    auto click = [](const char* window, const char* button) {
+        if (auto* form = kobu::screens::loaded(QString::fromLatin1(window)))
+            form->findChild<platform::CommandButton*>(QString::fromLatin1(button))->click();
+    };
+    if (action == QLatin1String("erase")) {
+        kobu::screens::show(QStringLiteral("frmDelete"));
+        click("frmDelete", "cmdDelete");
+    } else {
+        ZantivGlobals::Main();
+        for (int i = 0; i < 5; ++i) click("frmUpgrade1", "cmdContinue");
+    }
+    return 3;
+}

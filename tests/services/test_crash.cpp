@@ -1,0 +1,144 @@
+// The program killed (SIGKILL) at each step of the erase, the compaction and the upgrade, then started
+// again: every row is either erased or intact, never lost, and start-up finds the database holding them.
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "services_fixture.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace testing;
+using namespace platform;
+
+class CrashTest : public QObject {
+    Q_OBJECT
+
+    ResizerRegistration registration;
+
+    // Runs the child until it kills itself at the step.
+    static void killedAt(const ProgramFolder& folder, const QString& action, const QString& step, int occurrence) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(CRASH_STEP_PROGRAM),
+                    {folder.path(), action, step, QString::number(occurrence)});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The next start, as the user makes it: no message, and an unfinished upgrade carried to its end.
+    static void startAgain(MsgBoxScript& boxes) {
+        EndRecorder end;
+        QVERIFY(!end.runs(ZantivGlobals::Main));
+        for (int click = 0; click < 5; ++click)
+            if (auto* wizard = kobu::screens::loaded(QStringLiteral("frmUpgrade1")))
+                wizard->findChild<CommandButton*>(QStringLiteral("cmdContinue"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!end.ended());
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmUpgrade1")));
+        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+    }
+
+  private slots:
+    void init() {
+        Form::setProgramEndHook([] {});
+        ZantivGlobals::ResetForTests();
+        registerProgramWindows();
+    }
+    void cleanup() {
+        MsgBoxScript boxes; // a test that failed half-way leaves its windows open
+        EndRecorder end;
+        end.runs(closeWindows);
+    }
+    static void closeWindows() {
+        for (const char* name : {"frmDelete", "frmFilmRef"})
+            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void killedDuringTheErase_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("occurrence");
+        QTest::addColumn<bool>("erased");
+        // 60 films, 12 borrowers, the sample's genres and formats: the last row comes after them all.
+        QTest::newRow("first row deleted") << "erase-row" << 1 << false;
+        QTest::newRow("half the films deleted") << "erase-row" << 30 << false;
+        QTest::newRow("into the borrowers") << "erase-row" << 65 << false;
+        QTest::newRow("last row deleted") << "erase-row" << -1 << false;
+        QTest::newRow("erase committed") << "erase-committed" << 1 << true;
+        QTest::newRow("copied to kobu-b.mdb") << "compact-copied" << 1 << true;
+        QTest::newRow("compacted to the work file") << "compact-compacted" << 1 << true;
+        QTest::newRow("work file renamed over kobu.mdb") << "compact-renamed" << 1 << true;
+        QTest::newRow("kobu-b.mdb deleted") << "compact-done" << 1 << true;
+    }
+    void killedDuringTheErase() {
+        QFETCH(QString, step);
+        QFETCH(int, occurrence);
+        QFETCH(bool, erased);
+        ProgramFolder folder;
+        folder.writeSample(QStringLiteral("kobu.mdb"), 60);
+        const QString before = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        const QString settings = folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings"));
+        if (occurrence < 0) {
+            occurrence = 0;
+            for (const char* t : {"FILMREF", "BORR", "FTYPE", "VFORMAT"})
+                occurrence += rowCount(folder, QStringLiteral("kobu.mdb"), QString::fromLatin1(t));
+        }
+        killedAt(folder, QStringLiteral("erase"), step, occurrence);
+
+        MsgBoxScript boxes;
+        startAgain(boxes);
+        const QString after = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        QCOMPARE(after, erased ? QStringLiteral("FILMREF:\n\nBORR:\n\nFTYPE:\n\nVFORMAT:\n\n") : before);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings")), settings);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA integrity_check")),
+                 QStringLiteral("ok"));
+
+        // The work files a killed run left do not stand in the way of the next erase.
+        kobu::screens::loaded(QStringLiteral("frmFilmRef"))->Unload();
+        kobu::screens::show(QStringLiteral("frmDelete"));
+        auto* screen = kobu::screens::loaded(QStringLiteral("frmDelete"));
+        auto* start = screen->findChild<CommandButton*>(QStringLiteral("cmdDelete"));
+        if (start->isEnabled()) {
+            start->click();
+            QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu.mdb")});
+        }
+        QCOMPARE(rowCount(folder, QStringLiteral("kobu.mdb"), QStringLiteral("FILMREF")), 0);
+        closeWindows();
+    }
+
+    void killedDuringTheUpgrade_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("occurrence");
+        QTest::newRow("kobu.mdb moved to kobuo.mdb") << "upgrade-moved-old" << 1;
+        QTest::newRow("kobu120.mdb moved to kobu.mdb") << "upgrade-swapped" << 1;
+        QTest::newRow("first row copied") << "upgrade-copy-row" << 1;
+        QTest::newRow("into the films") << "upgrade-copy-row" << 30;
+        QTest::newRow("copy committed") << "upgrade-copied" << 1;
+        QTest::newRow("kobuo.mdb deleted") << "upgrade-old-deleted" << 1;
+        QTest::newRow("copied to kobu-b.mdb") << "compact-copied" << 1;
+        QTest::newRow("compacted to the work file") << "compact-compacted" << 1;
+        QTest::newRow("work file renamed over kobu.mdb") << "compact-renamed" << 1;
+        QTest::newRow("kobu-b.mdb deleted") << "compact-done" << 1;
+    }
+    void killedDuringTheUpgrade() {
+        QFETCH(QString, step);
+        QFETCH(int, occurrence);
+        ProgramFolder folder;
+        writeUpgradeFolder(folder);
+        const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        killedAt(folder, QStringLiteral("upgrade"), step, occurrence);
+
+        MsgBoxScript boxes;
+        startAgain(boxes);
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
+        QVERIFY(!folder.exists(QStringLiteral("kobuo.mdb")));
+        QVERIFY(!folder.exists(QStringLiteral("kobu120.mdb")));
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT USER_H, USER_W FROM Settings")),
+                 QStringLiteral("5000.0|8000.0"));
+        closeWindows();
+    }
+};
+
+QTEST_MAIN(CrashTest)
+#include "test_crash.moc"
