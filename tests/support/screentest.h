@@ -23,6 +23,17 @@
 
 namespace testing {
 
+// The named screens unloaded where they are loaded (one that refuses to unload is deleted), then the
+// deferred deletions run.
+inline void unloadScreens(std::initializer_list<QString> names) {
+    for (const QString& name : names)
+        if (auto* f = kobu::screens::loaded(name)) {
+            f->Unload();
+            if (f->isLoaded()) delete f;
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The fixtures a test function gets besides its program folder.
 struct ScreenFixtures {
     bool messageBoxes = true; // a MsgBoxScript answers the message boxes
@@ -47,12 +58,6 @@ template <class Screen = platform::Form> class ScreenTest : public QObject {
         kobu::screens::clear();
         for (void (*registerScreens)() : registrations) registerScreens();
         screen = nullptr;
-    }
-    // For cleanup(): the named screens unloaded where they are loaded, then the deferred deletions run.
-    void unloadScreens(std::initializer_list<QString> names) {
-        for (const QString& name : names)
-            if (auto* f = kobu::screens::loaded(name)) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // For cleanup(), after unloadScreens: the fixtures released, the last made first.
     void releaseFixtures() {
