@@ -41,17 +41,19 @@ MaintenanceScreen::MaintenanceScreen(const ScreenDesign& design, const RecordLis
                                      const MaintenanceDescription& maintenance)
     : RecordScreen(design, list), maintenance_(maintenance) {}
 
-Image* MaintenanceScreen::buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption) {
+const RecordScreen::SharedPlaces MaintenanceScreen::MaintenancePlaces{.title = {4920, 0, 4092, 396},
+                                                                      .mode = {4920, 396, 3972, 396},
+                                                                      .recordFrame = {180, 800, 9012, 2300},
+                                                                      .listFrame = {180, 3150, 7312, 2400},
+                                                                      .list = {204, 276, 6936, 2010},
+                                                                      .autoFindFrame = {180, 5600, 7312, 600},
+                                                                      .autoFind = {204, 200, 6940, 288}};
+
+Image* MaintenanceScreen::buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption,
+                                                 const SharedPlaces& places) {
     auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
     Image1->setPicture(logoBanner(Image1->size()));
-    buildSharedControls({.title = {4920, 0, 4092, 396},
-                         .mode = {4920, 396, 3972, 396},
-                         .recordFrame = {180, 800, 9012, 2300},
-                         .listFrame = {180, 3150, 7312, 2400},
-                         .list = {204, 276, 6936, 2010},
-                         .autoFindFrame = {180, 5600, 7312, 600},
-                         .autoFind = {204, 200, 6940, 288}},
-                        titleCaption, modeCaption);
+    buildSharedControls(places, titleCaption, modeCaption);
     lblSelectRecord->setFont(Font{QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline});
     for (Frame* frame : {FrameRecordResults, framePNScroll, frameAutoFind}) {
         frame->setFont(kFrameFont);

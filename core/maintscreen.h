@@ -91,10 +91,13 @@ class MaintenanceScreen : public RecordScreen {
   protected:
     // The button column at these tops, each 1700 x 421 twips at `left`, with captions and tooltips.
     void buildButtons(const ButtonTops& tops, double left = 7560);
+    // Where the format, genre and borrower screens place the shared controls.
+    static const SharedPlaces MaintenancePlaces;
     // The layout the maintenance screens share: the banner image Image1, the title label, the mode line
     // in 13.5 pt, the record frame, the list frame holding List1 and the Auto Find frame holding
-    // txtAutoFind, at the maintenance screens' places, the three frames captioned in bold italic red.
-    platform::Image* buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption);
+    // txtAutoFind, at the given places, the three frames captioned in bold italic red.
+    platform::Image* buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption,
+                                            const SharedPlaces& places = MaintenancePlaces);
     void setRecordRules(const RecordBoxRules& rules) { rules_ = rules; }
     const RecordBoxRules& recordRules() const { return rules_; }
 

@@ -3,7 +3,6 @@
 #include "core/filmfields.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "core/logo.h"
 #include "platform/runtime.h"
 
 #include <QLocale>
@@ -117,23 +116,15 @@ frmVideoMaint::frmVideoMaint() : MaintenanceScreen(videoDesign(), listDescriptio
 }
 
 void frmVideoMaint::buildLayout() {
-    Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
-    buildSharedControls({.title = {4920, 0, 3972, 396},
-                         .mode = {4920, 396, 3972, 396},
-                         .recordFrame = {180, 800, 9012, 2064},
-                         .listFrame = {180, 2916, 7312, 2640},
-                         .list = {204, 276, 6936, 2200},
-                         .autoFindFrame = {180, 5600, 7312, 600},
-                         .autoFind = {204, 200, 6940, 288}},
-                        QStringLiteral("Video Maintenance"), SelectingRecord);
+    Image1 = buildMaintenanceLayout(QStringLiteral("Video Maintenance"), SelectingRecord,
+                                    {.title = {4920, 0, 3972, 396},
+                                     .mode = {4920, 396, 3972, 396},
+                                     .recordFrame = {180, 800, 9012, 2064},
+                                     .listFrame = {180, 2916, 7312, 2640},
+                                     .list = {204, 276, 6936, 2200},
+                                     .autoFindFrame = {180, 5600, 7312, 600},
+                                     .autoFind = {204, 200, 6940, 288}});
     lblVideoMant->setForeColor(0x800080);
-    lblSelectRecord->setFont(Font{QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline});
-    const Font captionFont{QStringLiteral("MS Sans Serif"), 8.25, Bold | Italic};
-    for (Frame* frame : {FrameRecordResults, framePNScroll, frameAutoFind}) {
-        frame->setFont(captionFont);
-        frame->setForeColor(kPickCaption);
-    }
 
     QList<TextBox*> boxes;
     QWidget* previous = nullptr;

@@ -6,7 +6,7 @@
 #include "lending/register.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QDate>
 #include <QtTest>
@@ -14,63 +14,16 @@
 using namespace testing;
 using namespace platform;
 
-class FilmRefTest : public QObject {
+class FilmRefTest : public ScreenTest<> {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    Form* screen = nullptr;
-
-    template <class T> T* get(const char* name) {
-        T* w = screen->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
-    ListBox* list() { return get<ListBox>("List1"); }
-    TextBox* box(const char* name) { return get<TextBox>(name); }
-    CommandButton* button(const char* name) { return get<CommandButton>(name); }
-    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
-
-    void open() {
-        kobu::screens::show(QStringLiteral("frmFilmRef"));
-        screen = kobu::screens::loaded(QStringLiteral("frmFilmRef"));
-        QVERIFY(screen);
-    }
-    // A click on the entry of that name, as the user makes it.
-    void clickEntry(const QString& name) { QVERIFY2(clickListEntry(list(), name), qPrintable(name)); }
+    void open() { openScreen(QStringLiteral("frmFilmRef")); }
     void typeAutoFind(const QString& text) { QTest::keyClicks(box("txtAutoFind"), text); }
-    void pickBorrower(const QString& name) {
-        auto* combo = get<ComboBox>("Combo1");
-        const int i = combo->findText(name);
-        QVERIFY2(i >= 0, qPrintable(name));
-        combo->setCurrentIndex(i);
-        emit combo->activated(i);
-    }
-    QStringList entries() {
-        QStringList names;
-        for (int i = 0; i < list()->ListCount(); ++i) names << list()->List(i);
-        return names;
-    }
+    void pickBorrower(const QString& name) { pick("Combo1", name); }
 
   private slots:
-    void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        kobu::screens::clear();
-        kobu::lending::registerScreens();
-        screen = nullptr;
-    }
-    void cleanup() {
-        if (auto* f = kobu::screens::loaded(QStringLiteral("frmFilmRef"))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
-    }
+    void init() { startScreens({kobu::lending::registerScreens}); }
+    void cleanup() { stopScreens({"frmFilmRef"}); }
 
     void sampleDatabase() {
         folder->writeSample(QStringLiteral("kobu.mdb"));
@@ -80,7 +33,7 @@ class FilmRefTest : public QObject {
         QCOMPARE(screen->windowTitle(), QStringLiteral("Zantiv Video Library - Film Reference"));
         QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Film Reference"));
         QCOMPARE(get<Frame>("framePNScroll")->Caption(), QStringLiteral("Film Names"));
-        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Selecting Record"));
+        QCOMPARE(mode(), QStringLiteral("Selecting Record"));
         QVERIFY(!button("cmdOUT")->isEnabled());
         QVERIFY(!button("cmdIN")->isEnabled());
         QVERIFY(box("txtFilmName")->Locked());
@@ -130,7 +83,7 @@ class FilmRefTest : public QObject {
         QCOMPARE(list()->Text(), selected);
         // Selecting by Auto Find shows nothing: the record is shown only on a click.
         QVERIFY(box("txtFilmName")->Text().isEmpty());
-        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Selecting Record"));
+        QCOMPARE(mode(), QStringLiteral("Selecting Record"));
     }
 
     void noMatchKeepsSelection() {
@@ -148,7 +101,7 @@ class FilmRefTest : public QObject {
         const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 4"));
         open();
         clickEntry(name);
-        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Viewing Current Record"));
+        QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
         QCOMPARE(box("txtFilmName")->Text(), name);
         QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("4"));
         QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
@@ -198,7 +151,7 @@ class FilmRefTest : public QObject {
         QVERIFY(!button("cmdIN")->isEnabled());
         QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
         QVERIFY(!ZantivGlobals::RecordActive);
-        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Selecting Record"));
+        QCOMPARE(mode(), QStringLiteral("Selecting Record"));
     }
 
     void lendAndReturn() {
@@ -256,7 +209,7 @@ class FilmRefTest : public QObject {
         clickRow(0);
         QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("3"));
         QCOMPARE(box("txtFilmName")->Text(), QString());
-        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Viewing Current Record"));
+        QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
         clickRow(2);
         QCOMPARE(box("txtRefNumber")->Text(), QStringLiteral("2"));
         QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
@@ -304,7 +257,7 @@ class FilmRefTest : public QObject {
         QVERIFY(box("txtFilmName")->Text().isEmpty());
         QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
         QVERIFY(!button("cmdOUT")->isEnabled());
-        QCOMPARE(get<Label>("lblSelectRecord")->Caption(), QStringLiteral("Viewing Current Record"));
+        QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
 
         clickEntry(out);
         boxes->answer(vbNo);

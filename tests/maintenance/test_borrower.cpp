@@ -7,7 +7,7 @@
 #include "maintenance/register.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QDate>
 #include <QtTest>
@@ -21,27 +21,8 @@ const QString kInvalidDate = QStringLiteral("Borrower Date is an invalid date!\r
 const QString kFutureDate = QStringLiteral("Borrower Date not yet occured!\r\nPlease Try A Different Date.") + kClickOk;
 } // namespace
 
-class BorrowerTest : public QObject {
+class BorrowerTest : public ScreenTest<> {
     Q_OBJECT
-
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    Form* screen = nullptr;
-
-    template <class T> T* get(const char* name) {
-        T* w = screen->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
-    ListBox* list() { return get<ListBox>("List1"); }
-    TextBox* box(const char* name) { return get<TextBox>(name); }
-    CommandButton* button(const char* name) { return get<CommandButton>(name); }
-    QString mode() { return get<Label>("lblSelectRecord")->Caption(); }
-    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
-    // The buttons enabled, in the order Cancel, Edit, Delete, Add, Save Add, Save Edit.
-    QString enabledButtons() { return enabledMaintenanceButtons(screen); }
 
     // An empty database with the given borrowers (number, name, telephone, date as stored).
     void borrowers(const QString& values) {
@@ -49,13 +30,7 @@ class BorrowerTest : public QObject {
         if (!values.isEmpty())
             db(QStringLiteral("INSERT INTO BORR (BOR_NUMBER, BOR_NAME, BOR_TEL, BOR_DATE) VALUES ") + values);
     }
-    void open() {
-        kobu::screens::show(QStringLiteral("frmBor"));
-        screen = kobu::screens::loaded(QStringLiteral("frmBor"));
-        QVERIFY(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
-    void clickEntry(const QString& name) { QVERIFY2(clickListEntry(list(), name), qPrintable(name)); }
+    void open() { openScreen(QStringLiteral("frmBor"), Active); }
     // Add, the boxes filled, Save Add answered Yes. The date box keeps today's date unless one is given.
     void saveAdd(const QString& name, const QString& tel, const QString& date = QString()) {
         button("cmdAdd")->click();
@@ -68,23 +43,8 @@ class BorrowerTest : public QObject {
     QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
   private slots:
-    void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        ZantivGlobals::ResetForTests();
-        kobu::screens::clear();
-        kobu::maintenance::registerScreens();
-        screen = nullptr;
-    }
-    void cleanup() {
-        if (auto* f = kobu::screens::loaded(QStringLiteral("frmBor"))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
-    }
+    void init() { startScreens({kobu::maintenance::registerScreens}); }
+    void cleanup() { stopScreens({"frmBor"}); }
 
     void layoutAndLoadedState() {
         borrowers(QStringLiteral("(1,'Ann Smith','555 1234','2003-04-05')"));

@@ -7,7 +7,7 @@
 #include "maintenance/register.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QtTest>
 
@@ -31,27 +31,13 @@ const Twin kGenre{QStringLiteral("frmType"), QStringLiteral("FTYPE"), QStringLit
 
 Q_DECLARE_METATYPE(Twin)
 
-class NameListsTest : public QObject {
+class NameListsTest : public ScreenTest<> {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    Form* screen = nullptr;
     Twin twin = kFormat;
 
-    template <class T> T* get(const QString& name) {
-        T* w = screen->findChild<T*>(name);
-        if (!w) qFatal("no control %s", qPrintable(name));
-        return w;
-    }
-    ListBox* list() { return get<ListBox>(QStringLiteral("List1")); }
-    TextBox* autoFind() { return get<TextBox>(QStringLiteral("txtAutoFind")); }
-    TextBox* nameBox() { return get<TextBox>(twin.box); }
-    QString mode() { return get<Label>(QStringLiteral("lblSelectRecord"))->Caption(); }
-    CommandButton* button(const char* name) { return get<CommandButton>(QString::fromLatin1(name)); }
-    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
+    TextBox* autoFind() { return box(QStringLiteral("txtAutoFind")); }
+    TextBox* nameBox() { return box(twin.box); }
     // The stored names, in storage order, '|' between them.
     QString stored() {
         return db(QStringLiteral("SELECT ifnull(%1,'<null>') FROM %2 ORDER BY rowid").arg(twin.field, twin.table))
@@ -63,17 +49,10 @@ class NameListsTest : public QObject {
         db(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(twin.table, twin.field, rows.join(u',')));
     }
 
-    // The enabled buttons, in the order Cancel, Edit, Delete, Add, Save Add, Save Edit.
-    QString enabled() { return enabledMaintenanceButtons(screen); }
-
     void open(const Twin& which) {
         twin = which;
-        kobu::screens::show(which.window);
-        screen = kobu::screens::loaded(which.window);
-        QVERIFY(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen)); // the load asked for the focus before the window showed
+        openScreen(which.window, Active);
     }
-    void clickEntry(const QString& name) { QVERIFY2(clickListEntry(list(), name), qPrintable(name)); }
     // Add, type the name and Save Add answered Yes (and OK to what follows).
     void addName(const QString& typed) {
         button("cmdAdd")->click();
@@ -88,14 +67,9 @@ class NameListsTest : public QObject {
         boxes->answer(vbYes);
         button("cmdSaveEdit")->click();
     }
-    QStringList entries() {
-        QStringList names;
-        for (int i = 0; i < list()->ListCount(); ++i) names << list()->List(i);
-        return names;
-    }
     void verifyEmptyMode() {
         QCOMPARE(mode(), QStringLiteral("No Entries Found"));
-        QCOMPARE(enabled(), QStringLiteral("Add"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Add"));
         QVERIFY(!list()->isEnabled());
         QCOMPARE(list()->ListCount(), 0);
         QCOMPARE(autoFind()->Text(), kEmptyText);
@@ -104,24 +78,10 @@ class NameListsTest : public QObject {
 
   private slots:
     void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        kobu::screens::clear();
-        kobu::lending::registerScreens();
-        kobu::maintenance::registerScreens();
-        screen = nullptr;
+        startScreens({kobu::lending::registerScreens, kobu::maintenance::registerScreens});
         folder->writeEmpty(QStringLiteral("kobu.mdb"));
     }
-    void cleanup() {
-        for (const QString& name : {QStringLiteral("frmFormat"), QStringLiteral("frmType"), QStringLiteral("frmFilmRef")})
-            if (auto* f = kobu::screens::loaded(name)) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
-    }
+    void cleanup() { stopScreens({"frmFormat", "frmType", "frmFilmRef"}); }
 
     void loadsTheList_data() {
         QTest::addColumn<Twin>("which");
@@ -149,14 +109,14 @@ class NameListsTest : public QObject {
         QCOMPARE(get<Frame>(QStringLiteral("framePNScroll"))->Caption(), listCaption);
         QCOMPARE(entries(), QStringList({QStringLiteral("Blu-ray"), QStringLiteral("dvd"), QStringLiteral("VHS")}));
         QCOMPARE(mode(), QStringLiteral("Selecting Record"));
-        QCOMPARE(enabled(), QStringLiteral("Add"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Add"));
         QVERIFY(nameBox()->Locked());
         QCOMPARE(get<Label>(label)->buddy(), nameBox());
         QCOMPARE(QApplication::focusWidget(), autoFind());
         clickEntry(QStringLiteral("dvd"));
         QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
         QCOMPARE(nameBox()->Text(), QStringLiteral("dvd"));
-        QCOMPARE(enabled(), QStringLiteral("Edit,Delete,Add"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Edit,Delete,Add"));
         QCOMPARE(boxes->count(), 0);
     }
 
@@ -196,7 +156,7 @@ class NameListsTest : public QObject {
         boxes->answer(vbNo);
         button("cmdSaveAdd")->click();
         QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
-        QCOMPARE(enabled(), QStringLiteral("Add"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Add"));
         QVERIFY(!list()->isEnabled());
         QCOMPARE(nameBox()->Text(), QString());
         QCOMPARE(stored(), QString());
@@ -216,7 +176,7 @@ class NameListsTest : public QObject {
         QCOMPARE(nameBox()->Text(), QStringLiteral("Laser"));
         QVERIFY(nameBox()->Locked());
         QCOMPARE(nameBox()->BackColor(), vbWindowBackground);
-        QCOMPARE(enabled(), QStringLiteral("Add"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Add"));
         QVERIFY(list()->isEnabled());
         QCOMPARE(entries(), QStringList{QStringLiteral("Laser")});
         QVERIFY(!autoFind()->Locked());
@@ -245,7 +205,7 @@ class NameListsTest : public QObject {
         open(kFormat);
         button("cmdAdd")->click();
         QCOMPARE(mode(), QStringLiteral("Adding New Record"));
-        QCOMPARE(enabled(), QStringLiteral("Cancel,SaveAdd"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Cancel,SaveAdd"));
         QVERIFY(ZantivGlobals::RecordActive);
         QVERIFY(ZantivGlobals::EntryPending);
         QCOMPARE(nameBox()->BackColor(), ColorValue(0xC0FFFF));
@@ -265,7 +225,7 @@ class NameListsTest : public QObject {
         clickEntry(QStringLiteral("DVD"));
         button("cmdEdit")->click();
         QCOMPARE(mode(), QStringLiteral("Editing Current Record"));
-        QCOMPARE(enabled(), QStringLiteral("Cancel,SaveEdit"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Cancel,SaveEdit"));
         QCOMPARE(ZantivGlobals::NameBeforeEdit, QStringLiteral("DVD"));
         QCOMPARE(nameBox()->BackColor(), ColorValue(0xC0FFC0));
         QCOMPARE(nameBox()->Text(), QStringLiteral("DVD"));
@@ -282,7 +242,7 @@ class NameListsTest : public QObject {
         ColorValue colourAtQuestion = 0;
         platform::setMsgBoxResponder([&](const MsgBoxCall&) {
             modeAtQuestion = mode();
-            buttonsAtQuestion = enabled();
+            buttonsAtQuestion = enabledButtons();
             colourAtQuestion = nameBox()->BackColor();
             return int(vbNo);
         });
@@ -340,7 +300,7 @@ class NameListsTest : public QObject {
         QVERIFY(!ZantivGlobals::LengthsValid);
         // The refusal keeps the adding mode, the replaced text and the focus on the box; nothing written.
         QCOMPARE(mode(), QStringLiteral("Adding New Record"));
-        QCOMPARE(enabled(), QStringLiteral("Cancel,SaveAdd"));
+        QCOMPARE(enabledButtons(), QStringLiteral("Cancel,SaveAdd"));
         QCOMPARE(nameBox()->Text(), boxAfter);
         QCOMPARE(nameBox()->BackColor(), ColorValue(0xC0FFFF));
         QVERIFY(!nameBox()->Locked());
@@ -474,7 +434,7 @@ class NameListsTest : public QObject {
             button(save)->click();
         }
         QCOMPARE(this->mode(), mode);
-        QCOMPARE(enabled(), buttons);
+        QCOMPARE(enabledButtons(), buttons);
         QCOMPARE(nameBox()->Text(), box);
         QVERIFY(nameBox()->Locked());
         QCOMPARE(nameBox()->BackColor(), vbWindowBackground);

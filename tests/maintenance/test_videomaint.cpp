@@ -8,7 +8,7 @@
 #include "maintenance/register.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QDate>
 #include <QtTest>
@@ -27,25 +27,9 @@ class ProbedVideoMaint : public kobu::frmVideoMaint {
 };
 } // namespace
 
-class VideoMaintTest : public QObject {
+class VideoMaintTest : public ScreenTest<> {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    Form* screen = nullptr;
-
-    template <class T> T* get(const char* name) {
-        T* w = screen->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
-    ListBox* list() { return get<ListBox>("List1"); }
-    TextBox* box(const char* name) { return get<TextBox>(name); }
-    CommandButton* button(const char* name) { return get<CommandButton>(name); }
-    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
-    QString mode() { return get<Label>("lblSelectRecord")->Caption(); }
     QStringList texts() const {
         QStringList all;
         for (const MsgBoxCall& call : boxes->calls()) all << call.text;
@@ -59,31 +43,8 @@ class VideoMaintTest : public QObject {
                           "INSERT INTO FTYPE VALUES ('Drama'),('Action'),('Comedy');"));
         if (!films.isEmpty()) db(films);
     }
-    void open() {
-        kobu::screens::show(kVideo);
-        screen = kobu::screens::loaded(kVideo);
-        QVERIFY(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
-    void clickEntry(const QString& name) {
-        ListBox* l = list();
-        int row = -1;
-        for (int i = 0; i < l->ListCount(); ++i)
-            if (l->List(i) == name) row = i;
-        QVERIFY2(row >= 0, qPrintable(name));
-        const QModelIndex index = l->model()->index(row, 0);
-        l->scrollTo(index);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(index).center());
-        QCOMPARE(l->Text(), name);
-    }
+    void open() { openScreen(kVideo, Active); }
     void press(const char* name) { QTest::mouseClick(box(name), Qt::LeftButton); }
-    void pick(const char* comboName, const QString& entry) {
-        auto* combo = get<ComboBox>(comboName);
-        const int i = combo->findText(entry);
-        QVERIFY2(i >= 0, qPrintable(entry));
-        combo->setCurrentIndex(i);
-        emit combo->activated(i);
-    }
     QStringList comboEntries(const char* comboName) {
         QStringList all;
         auto* combo = get<ComboBox>(comboName);
@@ -92,24 +53,8 @@ class VideoMaintTest : public QObject {
     }
 
   private slots:
-    void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        kobu::screens::clear();
-        kobu::lending::registerScreens();
-        kobu::maintenance::registerScreens();
-        ZantivGlobals::ResetForTests();
-        screen = nullptr;
-    }
-    void cleanup() {
-        if (auto* f = kobu::screens::loaded(kVideo)) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
-    }
+    void init() { startScreens({kobu::lending::registerScreens, kobu::maintenance::registerScreens}); }
+    void cleanup() { stopScreens({kVideo}); }
 
     void layout() {
         database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'Alpha', -1)"));

@@ -8,7 +8,7 @@
 #include "services/register.h"
 #include "platform/forms.h"
 #include "services/dbfiles.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -60,42 +60,14 @@ inline void writeUpgradeFolder(ProgramFolder& folder, int films = 40) {
     folder.writeSample(QStringLiteral("kobu120.mdb"), 250);
 }
 
-// One test function's program folder, scripted message boxes and end recorder, with the program's windows
-// registered; the controls of the window under test found by name.
-class WindowTestBase : public QObject {
+// The screen test of the delete and upgrade windows, with the program's windows registered; at the end the
+// step listener is dropped and the windows still open are closed while the folder exists.
+class WindowTestBase : public ScreenTest<> {
   protected:
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-    std::unique_ptr<EndRecorder> end;
-    platform::Form* window = nullptr;
-
-    template <class T> T* get(const char* name) {
-        T* w = window->findChild<T*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
-    void setUp() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        end = std::make_unique<EndRecorder>();
-        platform::Form::setProgramEndHook([] {});
-        ZantivGlobals::ResetForTests();
-        registerProgramWindows();
-        window = nullptr;
-    }
-    // Closes the windows still open (one that refuses to unload is deleted) while the folder exists.
+    void setUp() { startScreens({kobu::lending::registerScreens, kobu::services::registerScreens}); }
     void tearDown() {
         kobu::services::setStepListener({});
-        for (const char* name : {"frmDelete", "frmUpgrade1", "frmFilmRef"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) {
-                f->Unload();
-                if (f->isLoaded()) delete f;
-            }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
-        boxes.reset();
-        folder.reset();
+        stopScreens({"frmDelete", "frmUpgrade1", "frmFilmRef"});
     }
 };
 

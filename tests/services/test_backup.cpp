@@ -8,7 +8,7 @@
 #include "services/frmBackup.h"
 #include "services/frmOverwrite.h"
 #include "services/register.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 #include "support/floppy.h"
 
 #include <QApplication>
@@ -72,24 +72,15 @@ std::shared_ptr<OverwriteAnswerer> answerOverwrite(const char* button) {
 
 } // namespace
 
-class BackupTest : public QObject {
+class BackupTest : public ScreenTest<frmBackup> {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<FloppyDrive> drive;
-    std::unique_ptr<EndRecorder> end;
-    frmBackup* screen = nullptr;
+    std::unique_ptr<FloppyDrive> drive; // it answers the message boxes
 
     QString kobu() const { return folder->file(QStringLiteral("kobu.mdb")); }
     QString staged() const { return drive->c() + QStringLiteral("/$dirzip$/kobu.mdb"); }
-    CommandButton* button(const char* name) { return screen->findChild<CommandButton*>(QString::fromLatin1(name)); }
 
-    void open() {
-        kobu::screens::show(QStringLiteral("frmBackup"));
-        screen = qobject_cast<frmBackup*>(kobu::screens::loaded(QStringLiteral("frmBackup")));
-        QVERIFY(screen);
-    }
+    void open() { openScreen(QStringLiteral("frmBackup")); }
     void backUp() {
         drive->serve(screen->DZIP1, true);
         button("Command1")->click();
@@ -112,25 +103,16 @@ class BackupTest : public QObject {
 
   private slots:
     void init() {
-        folder = std::make_unique<ProgramFolder>();
+        startScreens({kobu::lending::registerScreens, kobu::services::registerScreens}, {.messageBoxes = false});
         drive = std::make_unique<FloppyDrive>();
-        end = std::make_unique<EndRecorder>();
-        Form::setProgramEndHook([] {});
-        kobu::screens::clear();
-        kobu::lending::registerScreens();
-        kobu::services::registerScreens();
         folder->writeSample(QStringLiteral("kobu.mdb"));
         ZantivGlobals::ScreenHeight = 6975;
         ZantivGlobals::ScreenWidth = 9495;
-        screen = nullptr;
     }
     void cleanup() {
-        for (const char* name : {"frmBackup", "frmFilmRef", "frmScreenDefault"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        end.reset();
+        unloadScreens({"frmBackup", "frmFilmRef", "frmScreenDefault"});
         drive.reset();
-        folder.reset();
+        releaseFixtures();
     }
 
     // The load stages a copy and applies the shared geometry as it stands, without reading the Settings row.

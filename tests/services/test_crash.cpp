@@ -50,11 +50,7 @@ class CrashTest : public QObject {
         EndRecorder end;
         end.runs(closeWindows);
     }
-    static void closeWindows() {
-        for (const char* name : {"frmDelete", "frmFilmRef"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void closeWindows() { unloadScreens({"frmDelete", "frmFilmRef"}); }
 
     void killedDuringTheErase_data() {
         QTest::addColumn<QString>("step");

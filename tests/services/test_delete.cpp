@@ -16,7 +16,6 @@ class DeleteTest : public WindowTestBase {
     Q_OBJECT
 
     Label* label(const char* name) { return get<Label>(name); }
-    CommandButton* button(const char* name) { return get<CommandButton>(name); }
     QString settingsRow() {
         return folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM Settings"));
     }
@@ -26,11 +25,7 @@ class DeleteTest : public WindowTestBase {
             n += rowCount(*folder, QStringLiteral("kobu.mdb"), QString::fromLatin1(t));
         return n;
     }
-    void open() {
-        kobu::screens::show(QStringLiteral("frmDelete"));
-        window = kobu::screens::loaded(QStringLiteral("frmDelete"));
-        QVERIFY(window);
-    }
+    void open() { openScreen(QStringLiteral("frmDelete")); }
 
   private slots:
     void init() { setUp(); }
@@ -39,8 +34,8 @@ class DeleteTest : public WindowTestBase {
     void layoutAndWarning() {
         folder->writeSample(QStringLiteral("kobu.mdb"));
         open();
-        QCOMPARE(window->windowTitle(), QStringLiteral("Zantiv Video Library - Deleting Database Records"));
-        QCOMPARE(ZantivGlobals::MessageTitle, window->windowTitle());
+        QCOMPARE(screen->windowTitle(), QStringLiteral("Zantiv Video Library - Deleting Database Records"));
+        QCOMPARE(ZantivGlobals::MessageTitle, screen->windowTitle());
         QCOMPARE(label("lblDelGroup")->Caption(), QStringLiteral("Deleting Database"));
         QCOMPARE(label("Label1")->Caption(), QStringLiteral("Are You Ready To Destroy All Database Records?"));
         QVERIFY(!label("Label1")->FontBold());
@@ -52,7 +47,7 @@ class DeleteTest : public WindowTestBase {
         QCOMPARE(button("cmdDelete")->Caption(), QStringLiteral("Start Deleting"));
         QCOMPARE(button("cmdDelete")->ToolTipText(), QStringLiteral("Click to delete the entire Database."));
         QVERIFY(button("cmdDelete")->isEnabled());
-        QCOMPARE(window->focusWidget(), button("cmdCancel"));
+        QCOMPARE(screen->focusWidget(), button("cmdCancel"));
 
         auto* list = get<ListBox>("List1");
         const QString stars(77, QLatin1Char('*'));
@@ -70,7 +65,7 @@ class DeleteTest : public WindowTestBase {
 
         // File > Exit; Help > Contents, About; nothing else.
         QStringList items;
-        for (QAction* bar : window->menuBar()->actions()) {
+        for (QAction* bar : screen->menuBar()->actions()) {
             items << bar->objectName();
             for (QAction* item : bar->menu()->actions()) items << item->objectName() + "=" + item->text();
         }
@@ -155,7 +150,7 @@ class DeleteTest : public WindowTestBase {
         QCOMPARE(status->Caption(), QStringLiteral("Database has been Erased, Compacted and Repaired."));
         QVERIFY(!button("cmdDelete")->isEnabled());
         QCOMPARE(button("cmdCancel")->Caption(), QStringLiteral("Return"));
-        QCOMPARE(window->focusWidget(), button("cmdCancel"));
+        QCOMPARE(screen->focusWidget(), button("cmdCancel"));
         QVERIFY(get<ListBox>("List1")->isEnabled());
         QCOMPARE(label("Label2")->Caption(), QStringLiteral("Warning!  Please read the following."));
         QCOMPARE(Screen::MousePointer(), int(Screen::vbDefault));
@@ -170,7 +165,7 @@ class DeleteTest : public WindowTestBase {
                  QStringLiteral("0"));
     }
 
-    // Every way out after an erase writes the window geometry into the compacted file.
+    // Every way out after an erase writes the screen geometry into the compacted file.
     void leavingAfterEraseWritesGeometry_data() {
         QTest::addColumn<QString>("way");
         QTest::newRow("Return") << "Return";
@@ -182,20 +177,20 @@ class DeleteTest : public WindowTestBase {
         folder->writeSample(QStringLiteral("kobu.mdb"), 10);
         open();
         button("cmdDelete")->click();
-        window->Move(1500, 1200, 9000, 7000);
+        screen->Move(1500, 1200, 9000, 7000);
         const QString geometry = QStringLiteral("%1|%2|%3|%4")
-                                     .arg(double(window->Height()))
-                                     .arg(double(window->Left()))
-                                     .arg(double(window->Top()))
-                                     .arg(double(window->Width()));
+                                     .arg(double(screen->Height()))
+                                     .arg(double(screen->Left()))
+                                     .arg(double(screen->Top()))
+                                     .arg(double(screen->Width()));
         if (way == QLatin1String("Return")) {
             button("cmdCancel")->click();
             QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
         } else if (way == QLatin1String("Exit")) {
-            QVERIFY(end->runs([&] { window->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }) ||
+            QVERIFY(end->runs([&] { screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }) ||
                     end->ended());
         } else {
-            window->close();
+            screen->close();
         }
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmDelete")) || way == QLatin1String("Exit"));
         QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"),
@@ -205,7 +200,7 @@ class DeleteTest : public WindowTestBase {
                      .arg(geometry.section('|', 0, 0), geometry.section('|', 1, 1), geometry.section('|', 2, 2),
                           geometry.section('|', 3, 3)));
         QCOMPARE(records(), 0);
-        window = nullptr;
+        screen = nullptr;
     }
 
     // A click on "Cancel", "Start Deleting", Exit or the close box while the erase runs: the erase goes on
@@ -229,9 +224,9 @@ class DeleteTest : public WindowTestBase {
             else if (click == QLatin1String("Start Deleting"))
                 button("cmdDelete")->click();
             else if (click == QLatin1String("Exit"))
-                window->menuItem(QStringLiteral("mnuExiteItem"))->trigger();
+                screen->menuItem(QStringLiteral("mnuExiteItem"))->trigger();
             else
-                window->close();
+                screen->close();
         });
         const bool ended = end->runs([&] { button("cmdDelete")->click(); });
         QCOMPARE(boxes->count(), 2); // no further questions
@@ -244,7 +239,7 @@ class DeleteTest : public WindowTestBase {
             QCOMPARE(label("Label1")->Caption(), QStringLiteral("Database has been Erased, Compacted and Repaired."));
         if (click == QLatin1String("close")) {
             QVERIFY(!kobu::screens::loaded(QStringLiteral("frmDelete")));
-            window = nullptr;
+            screen = nullptr;
         }
     }
 };

@@ -8,7 +8,7 @@
 #include "platform/listview.h"
 #include "services/frmFilmList.h"
 #include "services/register.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QDate>
 #include <QLocale>
@@ -17,16 +17,12 @@
 using namespace testing;
 using namespace platform;
 
-class FilmListTest : public QObject {
+class FilmListTest : public ScreenTest<> {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
-
     Form* open() {
-        kobu::screens::show(QStringLiteral("frmFilmList"));
-        return kobu::screens::loaded(QStringLiteral("frmFilmList"));
+        openScreen(QStringLiteral("frmFilmList"));
+        return screen;
     }
     ListView* list(Form* f) { return f->findChild<ListView*>(QStringLiteral("ListView1")); }
     QStringList row(ListView* l, int r) {
@@ -34,24 +30,12 @@ class FilmListTest : public QObject {
         for (int c = 0; c < 5; ++c) cells << l->itemText(r, c);
         return cells;
     }
-    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
 
   private slots:
     void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        Form::setProgramEndHook([] {});
-        kobu::screens::clear();
-        kobu::lending::registerScreens();
-        kobu::services::registerScreens();
+        startScreens({kobu::lending::registerScreens, kobu::services::registerScreens}, {.endRecorder = false});
     }
-    void cleanup() {
-        for (const char* name : {"frmFilmList", "frmFilmRef"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        boxes.reset();
-        folder.reset();
-    }
+    void cleanup() { stopScreens({"frmFilmList", "frmFilmRef"}); }
 
     void emptyTableShowsTheHeadersOnly() {
         folder->writeEmpty(QStringLiteral("kobu.mdb"));

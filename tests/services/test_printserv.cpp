@@ -10,7 +10,7 @@
 #include "platform/printer.h"
 #include "services/frmPrintServ.h"
 #include "services/register.h"
-#include "support/fixtures.h"
+#include "support/screentest.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -29,27 +29,13 @@ bool near(double a, double b) { return qAbs(a - b) < 1e-3; }
                                                         .arg(expected)))
 } // namespace
 
-class PrintServTest : public QObject {
+class PrintServTest : public ScreenTest<> {
     Q_OBJECT
 
-    ResizerRegistration registration;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<MsgBoxScript> boxes;
     RecordingPrinter* recorder = nullptr;
-    Form* screen = nullptr;
 
-    QString db(const QString& sql) { return folder->sqlite(QStringLiteral("kobu.mdb"), sql); }
-    void open() {
-        kobu::screens::show(QStringLiteral("frmPrintServ"));
-        screen = kobu::screens::loaded(QStringLiteral("frmPrintServ"));
-        QVERIFY(screen);
-    }
-    CommandButton* button(const char* name) {
-        auto* b = screen->findChild<CommandButton*>(QString::fromLatin1(name));
-        if (!b) qFatal("no button %s", name);
-        return b;
-    }
-    QString orientationText() { return screen->findChild<Label*>(QStringLiteral("Label2"))->Caption(); }
+    void open() { openScreen(QStringLiteral("frmPrintServ")); }
+    QString orientationText() { return get<Label>(QStringLiteral("Label2"))->Caption(); }
     // n films named "Film 001", ... in, with format and genre.
     void films(int n) {
         QStringList values;
@@ -82,25 +68,16 @@ class PrintServTest : public QObject {
 
   private slots:
     void init() {
-        folder = std::make_unique<ProgramFolder>();
-        boxes = std::make_unique<MsgBoxScript>();
-        Form::setProgramEndHook([] {});
-        kobu::screens::clear();
-        kobu::lending::registerScreens();
-        kobu::services::registerScreens();
+        startScreens({kobu::lending::registerScreens, kobu::services::registerScreens}, {.endRecorder = false});
         auto device = std::make_unique<RecordingPrinter>();
         recorder = device.get();
         installPrinter(std::move(device));
         folder->writeEmpty(QStringLiteral("kobu.mdb"));
-        screen = nullptr;
     }
     void cleanup() {
-        for (const char* name : {"frmPrintServ", "frmFilmRef"})
-            if (auto* f = kobu::screens::loaded(QString::fromLatin1(name))) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        unloadScreens({"frmPrintServ", "frmFilmRef"});
         installPrinter(nullptr);
-        boxes.reset();
-        folder.reset();
+        releaseFixtures();
     }
 
     // The first page against the table of resulting positions.

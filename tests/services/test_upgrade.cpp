@@ -71,17 +71,16 @@ QList<Page> workingPages() {
 class UpgradeTest : public WindowTestBase {
     Q_OBJECT
 
-    CommandButton* button(const char* name) { return get<CommandButton>(name); }
     Page shownPage() {
-        Page p{window->windowTitle(), get<Label>("lblAddGroup")->Caption(), button("cmdContinue")->Caption(), {}};
+        Page p{screen->windowTitle(), get<Label>("lblAddGroup")->Caption(), button("cmdContinue")->Caption(), {}};
         for (int i = 1; i <= 10; ++i)
-            p.lines << window->findChild<Label*>(QStringLiteral("Label%1").arg(i))->Caption();
+            p.lines << screen->findChild<Label*>(QStringLiteral("Label%1").arg(i))->Caption();
         return p;
     }
     void start() {
         QVERIFY(!end->runs(ZantivGlobals::Main));
-        window = kobu::screens::loaded(QStringLiteral("frmUpgrade1"));
-        QVERIFY(window);
+        screen = kobu::screens::loaded(QStringLiteral("frmUpgrade1"));
+        QVERIFY(screen);
     }
     // Clicks the forward button until the Film Reference screen opens.
     void runToTheEnd() {
@@ -90,7 +89,7 @@ class UpgradeTest : public WindowTestBase {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmUpgrade1")));
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
-        window = nullptr;
+        screen = nullptr;
     }
 
   private slots:
@@ -103,12 +102,12 @@ class UpgradeTest : public WindowTestBase {
         start();
         const QList<Page> pages = expectedPages();
         QCOMPARE(ZantivGlobals::MessageTitle, pages[0].caption);
-        QCOMPARE(window->focusWidget(), button("cmdQuit"));
+        QCOMPARE(screen->focusWidget(), button("cmdQuit"));
         QCOMPARE(button("cmdQuit")->Caption(), QStringLiteral("Quit For Now"));
         QCOMPARE(button("cmdQuit")->ToolTipText(), QStringLiteral("Be Back!"));
         QCOMPARE(button("cmdContinue")->ToolTipText(), QStringLiteral("Click For The Next Step."));
-        QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
-        QVERIFY(!(window->windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(!(screen->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(screen->windowFlags() & Qt::WindowSystemMenuHint));
 
         Page step1 = shownPage();
         QCOMPARE(step1.caption, pages[0].caption);
@@ -128,7 +127,7 @@ class UpgradeTest : public WindowTestBase {
             // Seen when the step lets the window events run, after setting its page and before its work.
             Page whileWorking;
             bool buttonsOff = false;
-            QTimer::singleShot(0, window, [&] {
+            QTimer::singleShot(0, screen, [&] {
                 whileWorking = shownPage();
                 buttonsOff = !button("cmdQuit")->isEnabled() && !button("cmdContinue")->isEnabled();
             });
@@ -188,12 +187,12 @@ class UpgradeTest : public WindowTestBase {
         QVERIFY(end->runs([&] { button("cmdQuit")->click(); }));
         QCOMPARE(folder->files(), (QStringList{"kobu.mdb", "kobu120.mdb"}));
         QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
-        window->Unload(); // as if the program had ended; it cancels, having no close box
+        screen->Unload(); // as if the program had ended; it cancels, having no close box
         QVERIFY(kobu::screens::loaded("frmUpgrade1"));
         kobu::screens::clear();
         registerProgramWindows();
-        delete window;
-        window = nullptr;
+        delete screen;
+        screen = nullptr;
         start(); // the next start offers the upgrade again
         QCOMPARE(shownPage().title, QStringLiteral("Upgrade Step 1 of 4"));
     }
@@ -201,17 +200,17 @@ class UpgradeTest : public WindowTestBase {
     void closeBoxDoesNothing() {
         writeUpgradeFolder(*folder);
         start();
-        window->close();
+        screen->close();
         QVERIFY(kobu::screens::loaded("frmUpgrade1"));
         button("cmdContinue")->click();
-        window->close();
+        screen->close();
         QVERIFY(kobu::screens::loaded("frmUpgrade1"));
         QVERIFY(!end->ended());
         runToTheEnd();
     }
 
     // A folder left by an upgrade that died after moving the earlier database aside: start-up shows the
-    // window again (never the new installation, never the bare sample), and it brings every earlier
+    // screen again (never the new installation, never the bare sample), and it brings every earlier
     // record into kobu.mdb.
     void unfinishedUpgradeComesBack_data() {
         QTest::addColumn<QString>("state");
