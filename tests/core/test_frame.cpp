@@ -272,6 +272,14 @@ class FrameTest : public QObject {
                "Tools[mnuToolsItem](Screen Position[mnuScreenPositionItem](Set Default Position[mnuScreenDefaultPositionItem]) "
                "Backup Database[mnuBackupItem](Backup and Restore[mnuBackRestItem])) "
                "Help[mnuHelpItem](Contents[mnuContentsItem] -[mnuFileBar3] About[mnuAboutItem])";
+        QTest::newRow("Borrower Maintenance")
+            << int(kobu::MenuBar::BorrowerMaintenance)
+            << "File[mnuFileItem](-[mnuFileBar0] Exit[mnuExiteItem] -[mnuFileBar1]) "
+               "Menu[mnuMenuItem](Film Reference[mnuFilmRefItem] -[mnuFileBar2] Maintenance[mnuMaintenanceItem](Format Maintenance[mnuVideoFormatItem] "
+               "Genre Maintenance[mnuFilmTypeItem] Video Maintenance[mnuVideoMaintItem])) "
+               "Tools[mnuToolsItem](Screen Position[mnuScreenPositionItem](Set Default Position[mnuScreenDefaultPositionItem]) "
+               "Backup Database[mnuBackupItem](Backup and Restore[mnuBackRestItem])) "
+               "Help[mnuHelpItem](Contents[mnuContentsItem] -[mnuFileBar3] About[mnuAboutItem])";
         QTest::newRow("Backup")
             << int(kobu::MenuBar::Backup)
             << "File[mnuFileItem](-[mnuFileBar0] Exit[mnuExiteItem] -[mnuFileBar1]) "
