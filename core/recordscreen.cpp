@@ -14,6 +14,15 @@ constexpr ColorValue kBlue = 0xFF0000;
 constexpr ColorValue kRed = 0x0000FF;
 } // namespace
 
+bool findName(dao::Recordset& rs, const QString& field, const QString& name) {
+    rs.FindFirst(nameCriterion(field, name));
+    if (!rs.NoMatch()) return true;
+    if (rs.RecordCount() == 0) return false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        if (trimBlanks(fieldText(rs.field(field))).compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 const QString RecordScreen::SelectingRecord = QStringLiteral("Selecting Record");
 const QString RecordScreen::ViewingCurrentRecord = QStringLiteral("Viewing Current Record");
 const QString RecordScreen::ListTip = QStringLiteral("Click on an item to select it.");

@@ -24,6 +24,10 @@ struct RecordListDescription {
     QString dataControl;    // "Data1"
 };
 
+// Makes the first row whose `field` holds `name` the current row of `rs`, comparing without regard to
+// case; a stored name with blanks around it is found by its name without them. Whether one was found.
+bool findName(platform::dao::Recordset& rs, const QString& field, const QString& name);
+
 class RecordScreen : public ScreenForm {
     Q_OBJECT
   public:
