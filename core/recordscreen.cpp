@@ -106,15 +106,8 @@ void RecordScreen::AutoFindChange() {
 void RecordScreen::ListClick() {
     SelectedName = List1->Text();
     dao::Recordset& rs = listData().recordset();
-    const QVariant row = List1->ItemData(List1->ListIndex());
-    if (row.isValid()) {
-        shownRow_ = row.toByteArray();
-        if (!locateShownRow(rs)) ShowUnexpectedError();
-    } else {
-        rs.FindFirst(nameCriterion(list_.keyField, SelectedName, true));
-        if (rs.NoMatch()) ShowUnexpectedError();
-        rememberShownRow();
-    }
+    shownRow_ = List1->ItemData(List1->ListIndex()).toByteArray();
+    if (!locateShownRow(rs)) ShowUnexpectedError();
     setMode(ViewingCurrentRecord);
     SetRecordFieldsColour(vbWindowBackground);
     ShowCurrentRecord();

@@ -5,8 +5,7 @@
 // its buttons do is its own (the maintenance screens' buttons: core/maintscreen.h).
 //
 // Each list entry keeps the identity of its row (a bookmark, as the entry's item data), so a click shows
-// the row of the entry clicked even when two rows share a name or a row has no name; an entry without
-// a row (none the list load adds) is found by its name.
+// the row of the entry clicked even when two rows share a name or a row has no name.
 #pragma once
 
 #include "core/frame.h"
