@@ -93,8 +93,7 @@ QString frmBackup::RestoreFailureText() {
 }
 
 frmBackup::frmBackup() : ScreenForm(backupDesign()) {
-    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
+    auto* Image1 = addLogoBanner(client(), QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     auto* Label2 = add<Label>(client(), QStringLiteral("Label2"),
                               {.caption = QStringLiteral("Backup and Restore Services"),

@@ -33,8 +33,7 @@ const char* const kTables[] = {"FILMREF", "BORR", "FTYPE", "VFORMAT"};
 } // namespace
 
 frmDelete::frmDelete() : ScreenForm(deleteDesign()) {
-    auto* Image2 = add<Image>(client(), QStringLiteral("Image2"), {.at = {120, 100, 4068, 732}});
-    Image2->setPicture(logoBanner(Image2->size()));
+    addLogoBanner(client(), QStringLiteral("Image2"));
 
     add<Label>(client(), QStringLiteral("lblDelGroup"),
                {.caption = QStringLiteral("Deleting Database"),

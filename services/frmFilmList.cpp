@@ -42,8 +42,7 @@ QString longDate(const QVariant& value) {
 frmFilmList::frmFilmList() : ScreenForm(filmListDesign()) { buildLayout(); }
 
 void frmFilmList::buildLayout() {
-    Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
+    Image1 = addLogoBanner(client(), QStringLiteral("Image1"));
     lblVideoMant = add<Label>(client(), QStringLiteral("lblVideoMant"),
                               {.caption = QStringLiteral("Film Listing"), .at = {4920, 0, 3972, 396},
                                .font = {QStringLiteral("Arial Black"), 16.5, Bold}, .fore = 0xFF0000,

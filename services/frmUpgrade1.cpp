@@ -93,8 +93,7 @@ frmUpgrade1::frmUpgrade1() : Form(QStringLiteral("frmUpgrade1")) {
                                         .at = {517, 1920.0 + 285.0 * i, 6360, 285},
                                         .font = {QStringLiteral("MS Sans Serif"), 9.75, Regular},
                                         .back = 0xC0E0FF});
-    auto* Image2 = add<Image>(client(), QStringLiteral("Image2"), {.at = {120, 100, 4068, 732}});
-    Image2->setPicture(logoBanner(Image2->size()));
+    addLogoBanner(client(), QStringLiteral("Image2"));
     lblAddGroup = add<Label>(client(), QStringLiteral("lblAddGroup"),
                              {.caption = QStringLiteral("Upgrade Step 1 of 4"),
                               .at = {4560, 300, 2544, 492},
