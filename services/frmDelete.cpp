@@ -102,11 +102,6 @@ void frmDelete::Form_Activate() {
     cmdCancel->SetFocus();
 }
 
-FileSystemObject& frmDelete::FileSys() {
-    if (!FileSys_) FileSys_.emplace();
-    return *FileSys_;
-}
-
 // Load, step 2: the screen's own database object.
 void frmDelete::PrepareData() { Db = dao::DBEngine::OpenDatabase(databasePath()); }
 
@@ -158,7 +153,7 @@ void frmDelete::cmdDelete_Click() {
     Rs.reset();
     Label1->setCaption(QStringLiteral("Compacting and Repairing Database."));
     DoEvents();
-    CompactWorkingDatabase(FileSys());
+    CompactWorkingDatabase(FileSys);
     Db = dao::DBEngine::OpenDatabase(databasePath());
 
     Screen::setMousePointer(Screen::vbDefault);
