@@ -108,9 +108,7 @@ void frmDelete::PrepareData() { Db = dao::DBEngine::OpenDatabase(databasePath())
 // Load, step 3: the shared geometry from the Settings row, once per run.
 void frmDelete::LoadGeometryRow() {
     Rs = Db.OpenRecordset(QStringLiteral("Settings"));
-    if (ScreenPositionLoaded) return;
     LoadSharedGeometry(*Rs); // from the first row
-    ScreenPositionLoaded = true;
 }
 
 // Load, steps 5 and 6: four empty tables give the empty state.

@@ -144,10 +144,7 @@ void frmPrintServ::LoadGeometryRow() {
     // An empty P_ORIENT, which the program never writes, counts as portrait, and so does a database
     // without its Settings row (the first write adds it).
     Landscape = SettingsRs->RecordCount() > 0 && SettingsRs->field(QStringLiteral("P_ORIENT")).toBool();
-    if (!ScreenPositionLoaded) {
-        LoadSharedGeometry(*SettingsRs);
-        ScreenPositionLoaded = true;
-    }
+    LoadSharedGeometry(*SettingsRs);
 }
 
 void frmPrintServ::InitialiseScreen() { ShowOrientation(); }
