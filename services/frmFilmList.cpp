@@ -4,7 +4,6 @@
 #include "core/logo.h"
 #include "platform/listview.h"
 
-#include <QLocale>
 
 using namespace platform;
 
@@ -30,14 +29,6 @@ constexpr Column kColumns[] = {
     {"Film Name", 4300}, {"In/Out", 590}, {"Out Date", 1600}, {"Film Genre", 2100}, {"Format", 1050}};
 
 } // namespace
-
-QString longDate(const QVariant& value) {
-    if (value.isNull()) return QString();
-    QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-    if (!date.isValid()) date = QDate::fromString(value.toString().left(10), Qt::ISODate);
-    if (!date.isValid()) return value.toString();
-    return QLocale::system().toString(date, QLocale::LongFormat);
-}
 
 frmFilmList::frmFilmList() : ScreenForm(filmListDesign()) { buildLayout(); }
 
