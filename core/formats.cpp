@@ -23,12 +23,26 @@ QString fieldText(const QVariant& value) {
     }
 }
 
-QString shortDate(const QVariant& value) {
+namespace {
+
+// A stored date field as text in a form of the region: Null is the empty text, a value that holds no
+// date shows as it is.
+QString dateText(const QVariant& value, QString (*form)(const QDate&)) {
     if (value.isNull()) return QString();
     QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
     if (!date.isValid()) date = QDate::fromString(value.toString().left(10), Qt::ISODate);
     if (!date.isValid()) return value.toString();
-    return platform::shortDateText(date);
+    return form(date);
+}
+
+} // namespace
+
+QString shortDate(const QVariant& value) {
+    return dateText(value, [](const QDate& date) { return platform::shortDateText(date); });
+}
+
+QString longDate(const QVariant& value) {
+    return dateText(value, [](const QDate& date) { return QLocale::system().toString(date, QLocale::LongFormat); });
 }
 
 QString todayText() { return shortDate(QDate::currentDate()); }

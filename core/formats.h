@@ -12,6 +12,8 @@ QString fieldText(const QVariant& value);
 // A date in the region's numeric short form with a four-digit year (platform::shortDateText; a date
 // typed in a box is read back with platform::parseDateText); Null is the empty text.
 QString shortDate(const QVariant& value);
+// A date in the region's long date form; Null is the empty text.
+QString longDate(const QVariant& value);
 // Today's date as the boxes show it.
 QString todayText();
 // A number with the format "##,##0.00": thousands grouped, two decimals, with the region's separators.

@@ -59,7 +59,9 @@ void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
     settings.Update();
 }
 
-void LoadSharedGeometry(dao::Recordset& settings) {
+namespace {
+
+void copyStoredGeometry(dao::Recordset& settings) {
     if (settings.RecordCount() > 0) {
         if (settings.Eof() || settings.Bof()) settings.MoveFirst();
         const auto height = storedTwips(settings.field(QStringLiteral("USER_H")));
@@ -78,6 +80,14 @@ void LoadSharedGeometry(dao::Recordset& settings) {
     ScreenLeft = centredEdge(platform::Screen::Width(), kDefaultWidth);
     ScreenTop = centredEdge(platform::Screen::Height(), kDefaultHeight);
     ScreenWidth = std::int32_t(kDefaultWidth);
+}
+
+} // namespace
+
+void LoadSharedGeometry(dao::Recordset& settings) {
+    if (ScreenPositionLoaded) return;
+    copyStoredGeometry(settings);
+    ScreenPositionLoaded = true;
 }
 
 std::int32_t centredEdge(double screenTwips, double windowTwips) {
@@ -158,10 +168,7 @@ void ScreenForm::LoadGeometryRow() {
     settings.Refresh();
     dao::Recordset& row = settings.recordset();
     if (row.RecordCount() > 0) row.MoveFirst();
-    if (!ScreenPositionLoaded) {
-        LoadSharedGeometry(row);
-        ScreenPositionLoaded = true;
-    }
+    LoadSharedGeometry(row);
 }
 
 void ScreenForm::SaveScreenPosition() {

@@ -45,11 +45,11 @@ struct ScreenDesign {
 // fields, update. A table that has lost its row gets it back (printing in portrait).
 void StoreWindowGeometry(platform::dao::Recordset& settings, const platform::Form& window);
 
-// Copies the Settings row's height, left, top and width (the current row, the first one when none is
-// current) into the shared geometry, each rounded to a
-// whole number of twips. Values that give no usable window - a Null, a size that is not positive, a value
-// beyond 32-bit twips, a window on none of the screens - and a table without its row give the default
-// geometry instead: 9495 x 6975 twips centred on the screen.
+// Once per run: while the shared geometry is not loaded, copies the Settings row's height, left, top and
+// width (the current row, the first one when none is current) into it, each rounded to a whole number of
+// twips, and marks it loaded; later calls leave it as it is. Values that give no usable window - a Null,
+// a size that is not positive, a value beyond 32-bit twips, a window on none of the screens - and a table
+// without its row give the default geometry instead: 9495 x 6975 twips centred on the screen.
 void LoadSharedGeometry(platform::dao::Recordset& settings);
 
 // The edge that centres a window of `windowTwips` on a screen of `screenTwips`: the difference rounded to

@@ -102,4 +102,10 @@ QPixmap logoIcon(QSize size) {
     return pixmap;
 }
 
+platform::Image* addLogoBanner(QWidget* parent, const QString& name, const platform::Place& at) {
+    auto* image = platform::add<platform::Image>(parent, name, {.at = at});
+    image->setPicture(logoBanner(image->size()));
+    return image;
+}
+
 } // namespace kobu

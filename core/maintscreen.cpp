@@ -51,8 +51,7 @@ const RecordScreen::SharedPlaces MaintenanceScreen::MaintenancePlaces{.title = {
 
 Image* MaintenanceScreen::buildMaintenanceLayout(const QString& titleCaption, const QString& modeCaption,
                                                  const SharedPlaces& places) {
-    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
+    auto* Image1 = addLogoBanner(client(), QStringLiteral("Image1"));
     buildSharedControls(places, titleCaption, modeCaption);
     lblSelectRecord->setFont(Font{QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic | Underline});
     for (Frame* frame : {FrameRecordResults, framePNScroll, frameAutoFind}) {

@@ -20,7 +20,6 @@ namespace kobu::services {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Zantiv Video Library - Backup Services");
 const QString kBackupTitle = QStringLiteral("Zantiv Video Library - Backup Services");
 const QString kRestoreTitle = QStringLiteral("Zantiv Video Library - Restore Services");
 const QString kIdleCaption = QStringLiteral("Backup and Restore Progress Indicator");
@@ -29,7 +28,7 @@ constexpr std::int32_t kBackupColour = 0xFF0000;
 constexpr std::int32_t kRestoreColour = 0xC000;
 
 ScreenDesign backupDesign() {
-    ScreenDesign design{QStringLiteral("frmBackup"), kCaption, 9375, 6285, MenuBar::Backup, {}};
+    ScreenDesign design{QStringLiteral("frmBackup"), kBackupTitle, 9375, 6285, MenuBar::Backup, {}};
     design.readsGeometryRow = false;
     design.hourglassAtLoad = false;
     return design;
@@ -93,8 +92,7 @@ QString frmBackup::RestoreFailureText() {
 }
 
 frmBackup::frmBackup() : ScreenForm(backupDesign()) {
-    auto* Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
+    auto* Image1 = addLogoBanner(client(), QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     auto* Label2 = add<Label>(client(), QStringLiteral("Label2"),
                               {.caption = QStringLiteral("Backup and Restore Services"),
@@ -158,28 +156,22 @@ frmBackup::~frmBackup() = default;
 
 // ---- the work folder ------------------------------------------------------------------------------
 
-FileSystemObject& frmBackup::fileSystem() {
-    if (!FileSys) FileSys = std::make_unique<FileSystemObject>();
-    return *FileSys;
-}
-
 void frmBackup::RemoveWorkFolder() {
-    if (fileSystem().FolderExists(kWorkFolder)) fileSystem().DeleteFolder(kWorkFolder, false);
+    if (FileSys.FolderExists(kWorkFolder)) FileSys.DeleteFolder(kWorkFolder, false);
 }
 
 void frmBackup::RecreateWorkFolder() {
     RemoveWorkFolder();
-    fileSystem().CreateFolder(kWorkFolder);
+    FileSys.CreateFolder(kWorkFolder);
 }
 
 void frmBackup::StageDatabaseCopy() {
-    if (!fileSystem().FolderExists(kWorkFolder)) fileSystem().CreateFolder(kWorkFolder);
-    fileSystem().CopyFile(App::Path() + QStringLiteral("\\kobu.mdb"), kStagedCopy, true);
+    if (!FileSys.FolderExists(kWorkFolder)) FileSys.CreateFolder(kWorkFolder);
+    FileSys.CopyFile(databasePath(), kStagedCopy, true);
 }
 
 // The load stages a fresh copy of the working database before the window takes its geometry.
 void frmBackup::PrepareData() {
-    RemoveWorkFolder();
     RecreateWorkFolder();
     StageDatabaseCopy();
 }
@@ -195,14 +187,11 @@ void frmBackup::ExitProgram() {
 
 // ---- the components -------------------------------------------------------------------------------
 
-void frmBackup::ClearProgress1() {
-    DynaStat1->set(1, i32(0));
-    DynaStat1->set(2, Empty);
-}
-
-void frmBackup::ClearProgress2() {
-    DynaStat2->set(1, i32(0));
-    DynaStat2->set(2, Empty);
+void frmBackup::ClearProgress() {
+    for (StatusBar* bar : {DynaStat1, DynaStat2}) {
+        bar->set(1, i32(0));
+        bar->set(2, Empty);
+    }
 }
 
 void frmBackup::ResetZipControl() {
@@ -226,11 +215,9 @@ void frmBackup::ResetUnzipControl() {
 std::int16_t frmBackup::BackupToFloppy(const QString& archive, const QString& item) {
     assign(*DZIP1, {{1, archive}, {2, item}, {23, Yes}, {36, Yes}, {37, i32(34560)}, {17, Yes}, {4, Yes}, {5, Yes},
                     {3, Yes}});
-    ClearProgress1();
-    ClearProgress2();
+    ClearProgress();
     DZIP1->set(40, i16(4));
-    ClearProgress1();
-    ClearProgress2();
+    ClearProgress();
     return 0;
 }
 
@@ -239,11 +226,9 @@ std::int16_t frmBackup::RestoreFromFloppy(const QString& archive, const QString&
     assign(*DUNZIP1, {{1, archive}, {22, Yes}, {34, i16(1)}});
     if (std::int16_t(DUNZIP1->get(24).toInt()) == 0) {
         assign(*DUNZIP1, {{1, archive}, {4, folder}, {2, member}, {6, Yes}, {7, Yes}});
-        ClearProgress1();
-        ClearProgress2();
+        ClearProgress();
         DUNZIP1->set(34, i16(8));
-        ClearProgress1();
-        ClearProgress2();
+        ClearProgress();
     }
     return std::int16_t(DUNZIP1->get(24).toInt());
 }
@@ -266,7 +251,6 @@ void frmBackup::Command1_Click() {
 }
 
 void frmBackup::Command2_Click() {
-    RemoveWorkFolder();
     RecreateWorkFolder();
     DynaStat1->set(3, i32(kRestoreColour));
     DynaStat2->set(3, i32(kRestoreColour));
@@ -297,9 +281,8 @@ void frmBackup::Command2_Click() {
                        QStringLiteral("If you click No the operation will be cancelled.")}),
             vbYesNo | vbQuestion | vbDefaultButton2, MessageTitle);
         // The copy is written beside the working database and renamed over it.
-        if (answer == vbYes) fileSystem().CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+        if (answer == vbYes) FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
     }
-    RemoveWorkFolder();
     RecreateWorkFolder();
     StageDatabaseCopy();
     Label1->setCaption(kIdleCaption);

@@ -7,7 +7,6 @@
 #include "platform/filesystem.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace platform {
 class CommandButton;
@@ -61,15 +60,14 @@ class frmBackup : public kobu::ScreenForm {
     std::int16_t RestoreFromFloppy(const QString& archive, const QString& folder, const QString& member);
     void ResetZipControl();
     void ResetUnzipControl();
-    void ClearProgress1();
-    void ClearProgress2();
+    // The upper, then the lower status bar to percentage 0 and empty text.
+    void ClearProgress();
     void RemoveWorkFolder();
     void RecreateWorkFolder();
     void StageDatabaseCopy();
     void AskOverwrite(QString& text, std::int32_t& response);
-    platform::FileSystemObject& fileSystem();
 
-    std::unique_ptr<platform::FileSystemObject> FileSys;
+    platform::FileSystemObject FileSys;
 };
 
 // Whether the file at a native path is a database of this program: an SQLite file, intact, holding the

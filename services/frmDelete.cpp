@@ -33,8 +33,7 @@ const char* const kTables[] = {"FILMREF", "BORR", "FTYPE", "VFORMAT"};
 } // namespace
 
 frmDelete::frmDelete() : ScreenForm(deleteDesign()) {
-    auto* Image2 = add<Image>(client(), QStringLiteral("Image2"), {.at = {120, 100, 4068, 732}});
-    Image2->setPicture(logoBanner(Image2->size()));
+    addLogoBanner(client(), QStringLiteral("Image2"));
 
     add<Label>(client(), QStringLiteral("lblDelGroup"),
                {.caption = QStringLiteral("Deleting Database"),
@@ -103,20 +102,13 @@ void frmDelete::Form_Activate() {
     cmdCancel->SetFocus();
 }
 
-FileSystemObject& frmDelete::FileSys() {
-    if (!FileSys_) FileSys_.emplace();
-    return *FileSys_;
-}
-
 // Load, step 2: the screen's own database object.
 void frmDelete::PrepareData() { Db = dao::DBEngine::OpenDatabase(databasePath()); }
 
 // Load, step 3: the shared geometry from the Settings row, once per run.
 void frmDelete::LoadGeometryRow() {
     Rs = Db.OpenRecordset(QStringLiteral("Settings"));
-    if (ScreenPositionLoaded) return;
     LoadSharedGeometry(*Rs); // from the first row
-    ScreenPositionLoaded = true;
 }
 
 // Load, steps 5 and 6: four empty tables give the empty state.
@@ -159,7 +151,7 @@ void frmDelete::cmdDelete_Click() {
     Rs.reset();
     Label1->setCaption(QStringLiteral("Compacting and Repairing Database."));
     DoEvents();
-    CompactWorkingDatabase(FileSys());
+    CompactWorkingDatabase(FileSys);
     Db = dao::DBEngine::OpenDatabase(databasePath());
 
     Screen::setMousePointer(Screen::vbDefault);

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 
 #include <memory>
-#include <optional>
 
 namespace platform {
 class CommandButton;
@@ -39,13 +38,12 @@ class frmDelete : public kobu::ScreenForm {
     void EraseAllTables();
     void ShowCountdown(const QString& text);
     void SaveSettingsAndClose();
-    platform::FileSystemObject& FileSys();
 
     bool activated_ = false; // the focus starts on the first control of the tab order
 
     platform::dao::Database Db;
     std::shared_ptr<platform::dao::Recordset> Rs;
-    std::optional<platform::FileSystemObject> FileSys_;
+    platform::FileSystemObject FileSys;
 
     // While the erase runs, a way out chosen meanwhile waits for its end.
     enum class Leave { None, Return, Exit, Close };

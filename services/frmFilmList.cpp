@@ -4,7 +4,6 @@
 #include "core/logo.h"
 #include "platform/listview.h"
 
-#include <QLocale>
 
 using namespace platform;
 
@@ -31,19 +30,10 @@ constexpr Column kColumns[] = {
 
 } // namespace
 
-QString longDate(const QVariant& value) {
-    if (value.isNull()) return QString();
-    QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-    if (!date.isValid()) date = QDate::fromString(value.toString().left(10), Qt::ISODate);
-    if (!date.isValid()) return value.toString();
-    return QLocale::system().toString(date, QLocale::LongFormat);
-}
-
 frmFilmList::frmFilmList() : ScreenForm(filmListDesign()) { buildLayout(); }
 
 void frmFilmList::buildLayout() {
-    Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
+    Image1 = addLogoBanner(client(), QStringLiteral("Image1"));
     lblVideoMant = add<Label>(client(), QStringLiteral("lblVideoMant"),
                               {.caption = QStringLiteral("Film Listing"), .at = {4920, 0, 3972, 396},
                                .font = {QStringLiteral("Arial Black"), 16.5, Bold}, .fore = 0xFF0000,

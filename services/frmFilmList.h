@@ -36,7 +36,4 @@ class frmFilmList : public ScreenForm {
     QTreeWidgetItem* CurrentItem = nullptr;
 };
 
-// A date in the region's long date form; Null is the empty text.
-QString longDate(const QVariant& value);
-
 } // namespace kobu

@@ -77,8 +77,7 @@ struct frmPrintServ::ReportButton {
 frmPrintServ::frmPrintServ() : ScreenForm(printServDesign()) { buildLayout(); }
 
 void frmPrintServ::buildLayout() {
-    Image1 = add<Image>(client(), QStringLiteral("Image1"), {.at = {120, 100, 4068, 732}});
-    Image1->setPicture(logoBanner(Image1->size()));
+    Image1 = addLogoBanner(client(), QStringLiteral("Image1"));
     lblVideoMant = add<Label>(client(), QStringLiteral("lblVideoMant"),
                               {.caption = QStringLiteral(" Printing Services"), .at = {2640, 840, 4095, 400},
                                .font = {QStringLiteral("Arial Black"), 16.5, Bold}, .fore = 0x004080,
@@ -145,10 +144,7 @@ void frmPrintServ::LoadGeometryRow() {
     // An empty P_ORIENT, which the program never writes, counts as portrait, and so does a database
     // without its Settings row (the first write adds it).
     Landscape = SettingsRs->RecordCount() > 0 && SettingsRs->field(QStringLiteral("P_ORIENT")).toBool();
-    if (!ScreenPositionLoaded) {
-        LoadSharedGeometry(*SettingsRs);
-        ScreenPositionLoaded = true;
-    }
+    LoadSharedGeometry(*SettingsRs);
 }
 
 void frmPrintServ::InitialiseScreen() { ShowOrientation(); }

@@ -93,8 +93,7 @@ frmUpgrade1::frmUpgrade1() : Form(QStringLiteral("frmUpgrade1")) {
                                         .at = {517, 1920.0 + 285.0 * i, 6360, 285},
                                         .font = {QStringLiteral("MS Sans Serif"), 9.75, Regular},
                                         .back = 0xC0E0FF});
-    auto* Image2 = add<Image>(client(), QStringLiteral("Image2"), {.at = {120, 100, 4068, 732}});
-    Image2->setPicture(logoBanner(Image2->size()));
+    addLogoBanner(client(), QStringLiteral("Image2"));
     lblAddGroup = add<Label>(client(), QStringLiteral("lblAddGroup"),
                              {.caption = QStringLiteral("Upgrade Step 1 of 4"),
                               .at = {4560, 300, 2544, 492},
@@ -110,11 +109,6 @@ frmUpgrade1::frmUpgrade1() : Form(QStringLiteral("frmUpgrade1")) {
 void frmUpgrade1::Form_Activate() {
     if (std::exchange(activated_, true)) return;
     cmdQuit->SetFocus();
-}
-
-FileSystemObject& frmUpgrade1::FileSys() {
-    if (!FileSys_) FileSys_.emplace();
-    return *FileSys_;
 }
 
 void frmUpgrade1::Form_Load() {
@@ -218,16 +212,15 @@ void frmUpgrade1::ClosingAfterChangeList() {
 // (start-up brings the wizard back then): kobuo.mdb already holds the earlier records, and only the
 // sample file's move, if it is still to be made, is made.
 void frmUpgrade1::SwapDatabaseFiles() {
-    FileSystemObject& fs = FileSys();
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString sample = programFile(QStringLiteral("kobu120.mdb"));
     const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
-    const bool resumed = fs.FileExists(earlier) && fs.FileExists(working) != fs.FileExists(sample);
+    const bool resumed = FileSys.FileExists(earlier) && FileSys.FileExists(working) != FileSys.FileExists(sample);
     if (!resumed) {
-        fs.MoveFile(working, earlier);
+        FileSys.MoveFile(working, earlier);
         stepDone("upgrade-moved-old");
     }
-    if (!fs.FileExists(working)) fs.MoveFile(sample, working);
+    if (!FileSys.FileExists(working)) FileSys.MoveFile(sample, working);
     stepDone("upgrade-swapped");
 }
 
@@ -288,11 +281,10 @@ void frmUpgrade1::CopyOldRecords() {
 
 // Step 4. The earlier database goes only now, when the copy is complete on disk; then the compaction.
 void frmUpgrade1::CleanUpAndCompact() {
-    FileSystemObject& fs = FileSys();
-    fs.DeleteFile(programFile(QStringLiteral("kobuo.mdb")), false);
+    FileSys.DeleteFile(programFile(QStringLiteral("kobuo.mdb")), false);
     stepDone("upgrade-old-deleted");
     DoEvents();
-    CompactWorkingDatabase(fs);
+    CompactWorkingDatabase(FileSys);
 }
 
 } // namespace kobu::services

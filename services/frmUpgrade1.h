@@ -9,7 +9,6 @@
 #include "platform/forms.h"
 
 #include <array>
-#include <optional>
 
 namespace platform {
 class CommandButton;
@@ -41,13 +40,12 @@ class frmUpgrade1 : public platform::Form {
     void ClosingAfterCopy();
     void ClosingAfterCompact();
     void ClosingAfterChangeList();
-    platform::FileSystemObject& FileSys();
 
     bool activated_ = false; // the focus starts on the first control of the tab order
 
     bool Step2Pending = false, Step3Pending = false, Step4Pending = false, ChangeListPending = false;
     bool leaving_ = false; // Done: the window may unload
-    std::optional<platform::FileSystemObject> FileSys_;
+    platform::FileSystemObject FileSys;
 
     platform::CommandButton *cmdContinue = nullptr, *cmdQuit = nullptr;
     std::array<platform::Label*, 10> lines_{}; // Label1 to Label10
