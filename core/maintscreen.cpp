@@ -244,15 +244,7 @@ bool MaintenanceScreen::CheckDateBox(TextBox* box, const QString& fieldName) {
 }
 
 bool MaintenanceScreen::NameExists(const QString& name) {
-    dao::Recordset& rs = listData().recordset();
-    const QString& field = recordList().keyField;
-    rs.FindFirst(nameCriterion(field, name));
-    if (!rs.NoMatch()) return true;
-    // A stored name with blanks around it is the same name.
-    if (rs.RecordCount() == 0) return false;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        if (trimBlanks(fieldText(rs.field(field))).compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return findName(listData().recordset(), recordList().keyField, name);
 }
 
 void MaintenanceScreen::RefuseDuplicate(const QString& name, const QString& retryLine) {

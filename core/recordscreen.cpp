@@ -14,6 +14,15 @@ constexpr ColorValue kBlue = 0xFF0000;
 constexpr ColorValue kRed = 0x0000FF;
 } // namespace
 
+bool findName(dao::Recordset& rs, const QString& field, const QString& name) {
+    rs.FindFirst(nameCriterion(field, name));
+    if (!rs.NoMatch()) return true;
+    if (rs.RecordCount() == 0) return false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        if (trimBlanks(fieldText(rs.field(field))).compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 const QString RecordScreen::SelectingRecord = QStringLiteral("Selecting Record");
 const QString RecordScreen::ViewingCurrentRecord = QStringLiteral("Viewing Current Record");
 const QString RecordScreen::ListTip = QStringLiteral("Click on an item to select it.");
@@ -97,15 +106,8 @@ void RecordScreen::AutoFindChange() {
 void RecordScreen::ListClick() {
     SelectedName = List1->Text();
     dao::Recordset& rs = listData().recordset();
-    const QVariant row = List1->ItemData(List1->ListIndex());
-    if (row.isValid()) {
-        shownRow_ = row.toByteArray();
-        if (!locateShownRow(rs)) ShowUnexpectedError();
-    } else {
-        rs.FindFirst(nameCriterion(list_.keyField, SelectedName, true));
-        if (rs.NoMatch()) ShowUnexpectedError();
-        rememberShownRow();
-    }
+    shownRow_ = List1->ItemData(List1->ListIndex()).toByteArray();
+    if (!locateShownRow(rs)) ShowUnexpectedError();
     setMode(ViewingCurrentRecord);
     SetRecordFieldsColour(vbWindowBackground);
     ShowCurrentRecord();

@@ -5,8 +5,7 @@
 // its buttons do is its own (the maintenance screens' buttons: core/maintscreen.h).
 //
 // Each list entry keeps the identity of its row (a bookmark, as the entry's item data), so a click shows
-// the row of the entry clicked even when two rows share a name or a row has no name; an entry without
-// a row (none the list load adds) is found by its name.
+// the row of the entry clicked even when two rows share a name or a row has no name.
 #pragma once
 
 #include "core/frame.h"
@@ -23,6 +22,10 @@ struct RecordListDescription {
     QString keyField;       // "F_NAME"
     QString dataControl;    // "Data1"
 };
+
+// Makes the first row whose `field` holds `name` the current row of `rs`, comparing without regard to
+// case; a stored name with blanks around it is found by its name without them. Whether one was found.
+bool findName(platform::dao::Recordset& rs, const QString& field, const QString& name);
 
 class RecordScreen : public ScreenForm {
     Q_OBJECT

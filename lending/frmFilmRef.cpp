@@ -293,20 +293,6 @@ void frmFilmRef::ShowUpdatedFilm() {
     LoadNameList();
 }
 
-namespace {
-// Finds the borrower by name and makes it the current row; a stored name with blanks around it is
-// found by its name without them. Returns whether it was found.
-bool findBorrower(dao::Recordset& rs, const QString& name) {
-    rs.FindFirst(nameCriterion(QStringLiteral("BOR_NAME"), name));
-    if (!rs.NoMatch()) return true;
-    if (rs.RecordCount() == 0) return false;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        if (trimBlanks(fieldText(rs.field(QStringLiteral("BOR_NAME")))).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-} // namespace
-
 void frmFilmRef::LendToPickedBorrower() {
     setMousePointer(platform::Screen::vbHourglass);
     const QString borrowerName = trimBlanks(Combo1->Text());
@@ -324,7 +310,7 @@ void frmFilmRef::LendToPickedBorrower() {
     dao::DataControl& borrowers = data(QStringLiteral("Data2"));
     borrowers.Refresh();
     dao::Recordset& borrower = borrowers.recordset();
-    if (!findBorrower(borrower, borrowerName)) ShowUnexpectedError();
+    if (!findName(borrower, QStringLiteral("BOR_NAME"), borrowerName)) ShowUnexpectedError();
     txtOutDate->setText(todayText());
     txtInOut->setText(QStringLiteral("OUT"));
     txtBorName->setText(fieldText(borrower.field(QStringLiteral("BOR_NAME"))));

@@ -368,9 +368,19 @@ class NameListsTest : public ScreenTest<> {
             editName(edited, typed);
         }
         if (refusal.isEmpty()) {
-            QVERIFY(!boxes->last().text.contains(QStringLiteral("exists")));
+            QCOMPARE(boxes->count(), 2);
+            QCOMPARE(boxes->last().text, edited.isEmpty()
+                                             ? QStringLiteral("The New Record Has Been Added!\r\nClick OK Button To Return.")
+                                             : QStringLiteral("The Record Has Been Updated!\r\nClick OK Button To Return."));
             QCOMPARE(mode(), QStringLiteral("Viewing Current Record"));
             QCOMPARE(nameBox()->Text(), typed);
+            // The Add appended a row; the edit rewrote its own row and no other.
+            QStringList after = before.split(u'|');
+            if (edited.isEmpty())
+                after << typed;
+            else
+                after[after.indexOf(edited)] = typed;
+            QCOMPARE(stored(), after.join(u'|'));
             return;
         }
         QCOMPARE(boxes->last().text, refusal + QStringLiteral("\r\nClick OK Button To Return."));

@@ -74,7 +74,8 @@ class VideoMaintTest : public ScreenTest<> {
         QCOMPARE(get<Label>("lblCost")->Caption(), QStringLiteral("Cost Price "));
         QCOMPARE(get<Label>("lblInOut")->Caption(), QStringLiteral("Film In/Out "));
         QCOMPARE(list()->ToolTipText(), QStringLiteral("Click on an item to select it."));
-        QVERIFY(box("txtAutoFind")->ToolTipText().startsWith(QStringLiteral("Type in a letter to start a search")));
+        QCOMPARE(box("txtAutoFind")->ToolTipText(),
+                 QStringLiteral("Type in a letter to start a search, adding more letters provide better results from the Auto Find."));
         QCOMPARE(box("txtFormat")->MousePointer(), int(PointerDefault));
         for (const char* frame : {"Frame1", "Frame2"}) QVERIFY(!get<Frame>(frame)->isVisibleTo(screen));
         QCOMPARE(get<Frame>("Frame2")->Caption(), QStringLiteral("Select Video Format from the list"));
@@ -282,7 +283,8 @@ class VideoMaintTest : public ScreenTest<> {
         QCOMPARE(QApplication::focusWidget(), box("txtCost"));
         QTest::keyClicks(box("txtCost"), QStringLiteral("1-2"));
         QCOMPARE(boxes->count(), 2);
-        QVERIFY(boxes->last().text.startsWith(QStringLiteral("You typed [ - ]")));
+        QCOMPARE(boxes->last().text, QStringLiteral("You typed [ - ], Only Numbers are allowed in this Box!\r\n"
+                                                    "Please type a number or number separator!\r\nClick OK Button To Return."));
         QCOMPARE(box("txtCost")->Text(), QStringLiteral("12"));
     }
 
@@ -408,7 +410,8 @@ class VideoMaintTest : public ScreenTest<> {
         box("txtFilmType")->setText(QStringLiteral("Drama"));
         box("txtFilmName")->setText(QStringLiteral("KEPT"));
         button("cmdSaveAdd")->click();
-        QVERIFY(boxes->last().text.startsWith(QStringLiteral("KEPT Film Name already exists!")));
+        QCOMPARE(boxes->last().text, QStringLiteral("KEPT Film Name already exists!\r\nPlease Try A Different Film Name!\r\n"
+                                                    "Click OK Button To Return."));
         box("txtFilmName")->setText(QStringLiteral("Priced"));
         button("cmdSaveAdd")->click();
         QCOMPARE(boxes->last().text, refusal);

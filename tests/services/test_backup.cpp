@@ -36,6 +36,14 @@ const QString kQuestion = QStringLiteral(
     "\r\nWARNING!\r\nThe Restore Services is about to OVERWRITE your existing \r\ndatabase with the one from your "
     "backup\r\n\r\nIf you click YES the existing database can NOT be recovered.\r\nYour existing database will be "
     "replaced by the backup database.\r\n\r\nIf you click No the operation will be cancelled.");
+const QString kBackupFailed = QStringLiteral(
+    "The Backup System Failed To Read The Floppy Drive.\r\n\r\nPossible Causes.\r\nNo Floppy In The Drive or Is "
+    "Not Formatted\r\nFloppy Is Damaged or Floppy Drive Is Faulty\r\n\r\nAfter fixing the problem, please restart "
+    "the Backup again.\r\nPress the Ok Button to return.");
+const QString kRestoreFailed = QStringLiteral(
+    "The Restore System Failed To Read The Floppy Drive.\r\n\r\nPossible Causes.\r\nNo Floppy In The Drive or Is "
+    "Damaged\r\nFloppy Drive Not Responding\r\n\r\nAfter fixing the problem, please restart the Restore "
+    "again.\r\nPress the Ok Button to return.");
 const QString kNotOurs = QStringLiteral("The backup on the floppy is not a Zantiv Video Library database.\r\n\r\n"
                                         "Your existing database has not been changed.\r\nPress the Ok Button to return.");
 
@@ -131,9 +139,20 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(hashOf(staged()), hashOf(kobu()));
         QCOMPARE(screen->Label1->Caption(), kIdle);
         const QString advice = screen->findChild<MultiLineTextBox*>(QStringLiteral("Text1"))->Text();
-        QVERIFY(advice.startsWith(QLatin1String("Backup And Restore Services\r\n\r\nAlways format")));
-        QVERIFY(advice.endsWith(QLatin1String("simply click the Restore\r\nbutton and follow the prompts. \r\n")));
-        QCOMPARE(advice.count(QLatin1String("\r\n")), 17);
+        QCOMPARE(advice,
+                 QStringLiteral("Backup And Restore Services\r\n\r\n"
+                                "Always format your Floppies before using the Backup Service.\r\n"
+                                "The Higher Quality the Floppy disk, the more reliable the floppy disk is.\r\n"
+                                "Please take Note: \r\n"
+                                "Floppies are not a reliable source to make a backup, so please make\r\n"
+                                "more than one floppy-based backup.\r\n\r\n"
+                                "During the Backup or the Restore, the program may ask you to insert a disk\r\n"
+                                "more than once or it may repeat a question already asked. There is no way to \r\n"
+                                "work around this problem yet and I am still looking for the solution.\r\n\r\n"
+                                "To backup your database, simply click the Backup button\r\n"
+                                "and follow the prompts. Have your Formatted Floppy Disks ready.\r\n\r\n"
+                                "To restore your previously made backup, simply click the Restore\r\n"
+                                "button and follow the prompts. \r\n"));
         QCOMPARE(screen->focusWidget(), button("cmdMenu"));
         QCOMPARE(button("Command2")->ToolTipText(),
                  QStringLiteral("Restores a previous backup and overwrites the current Database."));
@@ -217,7 +236,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         open();
         QDir(drive->a()).removeRecursively();
         backUp();
-        QCOMPARE(texts(), QStringList{frmBackup::BackupFailureText()});
+        QCOMPARE(texts(), QStringList{kBackupFailed});
         QCOMPARE(drive->calls()[0].title, kCaption);
         QCOMPARE(drive->calls()[0].flags, 16);
         QVERIFY(!screen->ZipFailed);
@@ -228,11 +247,11 @@ class BackupTest : public ScreenTest<frmBackup> {
     void badArchives_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no backup on the disk") << "none" << frmBackup::RestoreFailureText();
-        QTest::newRow("member with ../") << "dotdot" << frmBackup::RestoreFailureText();
-        QTest::newRow("member with an absolute path") << "absolute" << frmBackup::RestoreFailureText();
-        QTest::newRow("member above 2 GiB") << "huge" << frmBackup::RestoreFailureText();
-        QTest::newRow("damaged member") << "crc" << frmBackup::RestoreFailureText();
+        QTest::newRow("no backup on the disk") << "none" << kRestoreFailed;
+        QTest::newRow("member with ../") << "dotdot" << kRestoreFailed;
+        QTest::newRow("member with an absolute path") << "absolute" << kRestoreFailed;
+        QTest::newRow("member above 2 GiB") << "huge" << kRestoreFailed;
+        QTest::newRow("damaged member") << "crc" << kRestoreFailed;
         QTest::newRow("not a database") << "text" << kNotOurs;
         QTest::newRow("a database of another program") << "foreign" << kNotOurs;
     }
@@ -274,7 +293,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QObject::disconnect(screen->DUNZIP1, &zip::Component::Event11, screen, nullptr);
         restore();
         QCOMPARE(texts(), (QStringList{QStringLiteral("There is no backup on the disk in drive A:."),
-                                       frmBackup::RestoreFailureText()}));
+                                       kRestoreFailed}));
         QCOMPARE(hashOf(kobu()), before);
     }
 
@@ -313,8 +332,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         zip::Component* control = unzip ? static_cast<zip::Component*>(screen->DUNZIP1) : screen->DZIP1;
         QString eventText = QStringLiteral("the control's text"), eventTitle = QStringLiteral("own");
         const int response = zipMessage(control, id, eventText, eventTitle, 17);
-        const QString expectedText = text == QLatin1String("backup")    ? frmBackup::BackupFailureText()
-                                     : text == QLatin1String("restore") ? frmBackup::RestoreFailureText()
+        const QString expectedText = text == QLatin1String("backup")    ? kBackupFailed
+                                     : text == QLatin1String("restore") ? kRestoreFailed
                                                                         : QStringLiteral("the control's text");
         QCOMPARE(eventText, expectedText);
         QCOMPARE(eventTitle, title);
@@ -377,11 +396,11 @@ class BackupTest : public ScreenTest<frmBackup> {
         QTest::addColumn<QStringList>("shown");
         const QString own = QStringLiteral("the control's text");
         for (int id : {2, 3, 4, 5, 6, 7, 10, 11}) {
-            QTest::addRow("zip %d", id) << false << id << QStringList{frmBackup::BackupFailureText()};
-            QTest::addRow("unzip %d", id) << true << id << QStringList{frmBackup::RestoreFailureText()};
+            QTest::addRow("zip %d", id) << false << id << QStringList{kBackupFailed};
+            QTest::addRow("unzip %d", id) << true << id << QStringList{kRestoreFailed};
         }
         for (int id : {8, 9, 12})
-            QTest::addRow("zip %d", id) << false << id << QStringList{frmBackup::BackupFailureText(), kBackupDone};
+            QTest::addRow("zip %d", id) << false << id << QStringList{kBackupFailed, kBackupDone};
         for (int id : {9, 12}) QTest::addRow("unzip %d", id) << true << id << QStringList{own};
         for (int id : {-1, 0, 1, 13, 14}) {
             QTest::addRow("zip %d", id) << false << id << QStringList{kBackupDone};

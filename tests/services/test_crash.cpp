@@ -95,6 +95,7 @@ class CrashTest : public QObject {
         kobu::screens::show(QStringLiteral("frmDelete"));
         auto* screen = kobu::screens::loaded(QStringLiteral("frmDelete"));
         auto* start = screen->findChild<CommandButton*>(QStringLiteral("cmdDelete"));
+        QCOMPARE(start->isEnabled(), !erased); // an emptied database opens the window already empty
         if (start->isEnabled()) {
             start->click();
             QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu.mdb")});

@@ -57,9 +57,7 @@ class DeleteTest : public WindowTestBase {
                                   "Backup your Zantiv Video Library database before erasing them.",
                                   "After deleting the database, you can recover by restoring it.", "",
                                   "Are you 100% positive that you want to erase the database?", "", "", stars};
-        QStringList shown;
-        for (int i = 0; i < list->ListCount(); ++i) shown << list->List(i);
-        QCOMPARE(shown, warning);
+        QCOMPARE(entries(), warning);
         QVERIFY(list->isEnabled());
         QCOMPARE(list->ToolTipText(), QStringLiteral("Warning!  Please read the following."));
 
@@ -178,11 +176,7 @@ class DeleteTest : public WindowTestBase {
         open();
         button("cmdDelete")->click();
         screen->Move(1500, 1200, 9000, 7000);
-        const QString geometry = QStringLiteral("%1|%2|%3|%4")
-                                     .arg(double(screen->Height()))
-                                     .arg(double(screen->Left()))
-                                     .arg(double(screen->Top()))
-                                     .arg(double(screen->Width()));
+        const QString geometry = geometryOf(*screen);
         if (way == QLatin1String("Return")) {
             button("cmdCancel")->click();
             QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));

@@ -308,7 +308,11 @@ class PrintServTest : public ScreenTest<> {
         this->button(qPrintable(button))->click();
         QCOMPARE(printedNames(), order);
         QVERIFY(text(subtitle));
-        QCOMPARE(boxes->last().text.section(QStringLiteral("\r\n"), 0, 0), box);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text,
+                 box + QStringLiteral("\r\nHas Been Sent To The Default Printer\r\nClick OK Button To Return."));
+        QCOMPARE(boxes->last().flags, 64);
+        QCOMPARE(boxes->last().title, QStringLiteral("Zantiv Video Library - Printing Services"));
         if (button == QLatin1String("cmdPrintOut")) {
             // Ref, "OUT", the date in the short form, the borrower, the name.
             const Call* borrower = text(QStringLiteral("Cid"));
