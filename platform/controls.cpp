@@ -461,7 +461,7 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & ~Qt::LeftButton & (Qt::RightButton | Qt::MiddleButton)) {
+    if (event->buttons() & (Qt::RightButton | Qt::MiddleButton)) {
         event->accept();
         return;
     }

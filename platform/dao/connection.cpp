@@ -87,6 +87,7 @@ void Connection::close() {
         sqlite3_finalize(cached->stmt);
     statements_.clear();
     tables_.clear();
+    textOrdered.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

@@ -173,6 +173,10 @@ class Connection {
     // Moves whenever this or any other connection changed the file.
     std::pair<qint64, qint64> changeStamp();
 
+    // The program's queries as they run, by their text: with the engine's collation on each ORDER BY
+    // term that sorts text. Worked out once per text and connection, as table() reads the schema once.
+    std::map<QString, QString> textOrdered;
+
   private:
     struct Cached {
         sqlite3_stmt* stmt = nullptr;

@@ -312,10 +312,13 @@ QString withTextOrder(Connection& conn, const QString& sql) {
 std::unique_ptr<Impl> openQuery(const std::shared_ptr<Connection>& conn, const QString& source) {
     const std::vector<SqlWord> original = sqlWords(source);
     if (original.empty() || !isWord(source, original.front(), "SELECT")) invalidOperation();
-    const QString sql = withTextOrder(*conn, withYesNoLiterals(source, original));
+    const QString plain = withYesNoLiterals(source, original);
+    const auto known = conn->textOrdered.find(plain);
+    const QString sql = known != conn->textOrdered.end() ? known->second : withTextOrder(*conn, plain);
     const std::vector<SqlWord> words = sqlWords(sql);
 
     Statement query = prepareQuery(*conn, sql);
+    if (known == conn->textOrdered.end()) conn->textOrdered.emplace(plain, sql); // it compiles
     sqlite3_stmt* s = query.get();
     const int columns = sqlite3_column_count(s);
 

@@ -477,6 +477,7 @@ class TestDao : public QObject {
             "(1, 'Zebra', 'DVD'), (2, 'banana', 'dvd'), (3, 'Apple', 'VHS'), (4, 'cherry', 'DVD')"));
         Database db = DBEngine::OpenDatabase(db_);
         QCOMPARE(walkNames(*db.OpenRecordset(sql)), names);
+        QCOMPARE(walkNames(*db.OpenRecordset(sql)), names); // the same text again, as worked out the first time
         // Nothing of the engine's own is in the file: plain SQLite still reads it.
         QCOMPARE(Raw(db_).value(QStringLiteral("SELECT count(*) FROM FILMREF ORDER BY F_NAME")),
                  QStringLiteral("4"));

@@ -12,13 +12,16 @@ using namespace platform;
 class TestFolderLock : public QObject {
     Q_OBJECT
 
-    // Asks for the lock from another process (the system's flock tool): true when it got it.
-    static bool otherProcessLocks(const QString& folder) {
+    // Asks for the lock from another process (the system's flock tool), without waiting: kGot when it got
+    // it, kRefused when the lock is held, anything else when the tool did not run as asked.
+    static constexpr int kGot = 0;
+    static constexpr int kRefused = 42;
+    static int otherProcessLocks(const QString& folder) {
         QProcess flock;
-        flock.start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"), QStringLiteral("42"), folder,
-                                              QStringLiteral("true")});
-        if (!flock.waitForFinished()) return false;
-        return flock.exitCode() == 0;
+        flock.start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"), QString::number(kRefused),
+                                              folder, QStringLiteral("true")});
+        if (!flock.waitForFinished() || flock.exitStatus() != QProcess::NormalExit) return -1;
+        return flock.exitCode();
     }
 
   private slots:
@@ -31,9 +34,9 @@ class TestFolderLock : public QObject {
             QCOMPARE(first.lock(dir.path() + QStringLiteral("/.")), FolderLock::Result::Locked); // already its own
             FolderLock second;
             QCOMPARE(second.lock(dir.path()), FolderLock::Result::HeldElsewhere);
-            QVERIFY(!otherProcessLocks(dir.path()));
+            QCOMPARE(otherProcessLocks(dir.path()), kRefused);
         }
-        QVERIFY(otherProcessLocks(dir.path()));
+        QCOMPARE(otherProcessLocks(dir.path()), kGot);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
         FolderLock missing;

@@ -4,6 +4,7 @@
 #include "platform/runtime.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -16,6 +17,16 @@ class TransactionsTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir;
     QString path;
+
+    // The number of the error `action` raises; 0 when it raises none.
+    static int errorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    }
 
     // The rows as another program reading the file sees them.
     int storedRows() {
@@ -81,7 +92,7 @@ class TransactionsTest : public QObject {
             Workspace::Rollback();
         QCOMPARE(storedRows(), 3);
         // The workspace holds no transaction any more.
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, Workspace::CommitTrans());
+        QCOMPARE(errorOf(Workspace::CommitTrans), 3034);
     }
 
     void levelsNest() {
@@ -105,13 +116,8 @@ class TransactionsTest : public QObject {
     }
 
     void commitWithoutBeginIsError3034() {
-        try {
-            Workspace::CommitTrans();
-            QFAIL("no error");
-        } catch (const RuntimeError& e) {
-            QCOMPARE(e.number(), 3034);
-        }
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, Workspace::Rollback());
+        QCOMPARE(errorOf(Workspace::CommitTrans), 3034);
+        QCOMPARE(errorOf(Workspace::Rollback), 3034);
     }
 
     // Every database open at BeginTrans takes part.
