@@ -115,6 +115,13 @@ class DBEngine {
     static Database OpenDatabase(const QString& path);
     // Writes a compacted copy of a closed database under a new name; an existing target is refused.
     static void CompactDatabase(const QString& source, const QString& destination);
+    // A crash inside a write leaves the file with a journal beside it ("kobu.mdb-journal") that holds
+    // the pages as they stood before that write. Moving or copying the file alone would part the two, and
+    // the journal would later be played into whatever file takes the name. This opens the file once, so
+    // the engine rolls the journal back into it and removes it. True when no journal is left beside the
+    // file (or there was none); false when it could not be settled (the file missing or unreadable, the
+    // folder read-only). Never throws.
+    static bool SettleJournal(const QString& path);
 };
 
 // The workspace's transactions. BeginTrans starts a transaction on every database open at that moment;

@@ -62,6 +62,21 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     }
 }
 
+bool DBEngine::SettleJournal(const QString& path) {
+    const QString file = nativePath(path);
+    const QString journal = file + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal)) return true;
+    if (!QFileInfo(file).isFile()) return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // The first read of the schema finds the journal hot and rolls it back.
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return !QFileInfo::exists(journal);
+}
+
 void DataControl::Refresh() {
     refreshed_ = false;
     const QString path = nativePath(DatabaseName);

@@ -698,6 +698,35 @@ class TestDao : public QObject {
         QVERIFY(QFile::exists(target));
     }
 
+    // A copy of the file and its journal taken inside a write, as a crash leaves them: settling rolls
+    // the journal back into its own file, which then holds exactly the committed rows.
+    void settleJournalRollsAHotJournalBack() {
+        Raw writer(db_);
+        writer.exec(QStringLiteral("PRAGMA cache_size = 1; CREATE TABLE pad (t TEXT)"));
+        writer.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                   "INSERT INTO pad SELECT hex(randomblob(200)) FROM n"));
+        const QStringList committed = writer.rows(QStringLiteral("SELECT count(*), sum(length(t)) FROM pad"));
+        writer.exec(QStringLiteral("BEGIN; UPDATE pad SET t = 'x'; DELETE FROM FILMREF"));
+        const QString crashed = file(QStringLiteral("crashed.mdb"));
+        QVERIFY(QFile::copy(db_ + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
+        QVERIFY(QFile::copy(db_, crashed));
+        writer.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(fileBytes(crashed) != fileBytes(db_)); // the small cache wrote the change into the file
+
+        QVERIFY(DBEngine::SettleJournal(dir_->path() + QStringLiteral("\\CRASHED.MDB")));
+        QVERIFY(!QFile::exists(crashed + QStringLiteral("-journal")));
+        Raw settled(crashed);
+        QCOMPARE(settled.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(settled.rows(QStringLiteral("SELECT count(*), sum(length(t)) FROM pad")), committed);
+        QCOMPARE(settled.value(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("5"));
+
+        // No journal: nothing to do. A journal beside a missing file cannot be settled and stays.
+        QVERIFY(DBEngine::SettleJournal(db_));
+        QVERIFY(QFile::copy(crashed, file(QStringLiteral("gone.mdb-journal"))));
+        QVERIFY(!DBEngine::SettleJournal(file(QStringLiteral("gone.mdb"))));
+        QVERIFY(QFile::exists(file(QStringLiteral("gone.mdb-journal"))));
+    }
+
     void foreignFileIsRefusedAndUntouched_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("text") << QByteArray("REF_NUMBER;F_NAME\n1;Alpha\n");
