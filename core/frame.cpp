@@ -44,14 +44,18 @@ bool usableWindow(std::int32_t height, std::int32_t left, std::int32_t top, std:
 }
 } // namespace
 
-void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
+void EditSettingsRow(dao::Recordset& settings) {
     if (settings.RecordCount() == 0) {
         settings.AddNew();
         settings.setField(QStringLiteral("P_ORIENT"), false);
-    } else {
-        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
-        settings.Edit();
+        return;
     }
+    if (settings.Eof() || settings.Bof()) settings.MoveFirst();
+    settings.Edit();
+}
+
+void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
+    EditSettingsRow(settings);
     settings.setField(QStringLiteral("USER_H"), double(window.Height()));
     settings.setField(QStringLiteral("USER_L"), double(window.Left()));
     settings.setField(QStringLiteral("USER_T"), double(window.Top()));

@@ -40,9 +40,15 @@ struct ScreenDesign {
     bool hourglassAtLoad = true;
 };
 
+// Opens the Settings row for editing: the set's current row, the first one when none is current. This is
+// the one place a row is ever added, and only to a set that shows none (a table that has lost its row gets
+// it back, printing in portrait), so the table never holds a second row. The set must show the table as it
+// stands now: a set kept open while another screen may have written the row is opened anew before it is
+// handed here with no row.
+void EditSettingsRow(platform::dao::Recordset& settings);
+
 // Writes the window's height, left, top and width (32-bit floating-point twips, as the window reports
-// them) into the Settings row - the current row, the first one when none is current: edit, the four
-// fields, update. A table that has lost its row gets it back (printing in portrait).
+// them) into the Settings row: EditSettingsRow, the four fields, update.
 void StoreWindowGeometry(platform::dao::Recordset& settings, const platform::Form& window);
 
 // Once per run: while the shared geometry is not loaded, copies the Settings row's height, left, top and

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QWheelEvent>
+#include <qdrawutil.h>
 #include <algorithm>
 #include <cmath>
 
@@ -90,13 +92,23 @@ void placeInTwips(QWidget* w, double left, double top, double width, double heig
 void setColors(QWidget* w, QPalette::ColorRole backRole, ColorValue back, QPalette::ColorRole foreRole,
                ColorValue fore) {
     QPalette p = QApplication::palette();
-    p.setColor(backRole, toQColor(back));
+    const bool ownBack = back != ContainerColor;
+    if (ownBack) p.setColor(backRole, toQColor(back));
     // A disabled control keeps the greyed text of the system.
     p.setColor(QPalette::Active, foreRole, toQColor(fore));
     p.setColor(QPalette::Inactive, foreRole, toQColor(fore));
     p.setResolveMask(~QPalette::ResolveMask(0));
     w->setPalette(p);
-    if (backRole == QPalette::Window) w->setAutoFillBackground(true);
+    w->setProperty("BackColor", back);
+    if (backRole == QPalette::Window) w->setAutoFillBackground(ownBack);
+}
+
+ColorValue containerBackColor(const QWidget* w) {
+    for (const QWidget* c = w->parentWidget(); c; c = c->parentWidget()) {
+        const QVariant back = c->property("BackColor");
+        if (back.isValid() && back.toUInt() != ContainerColor) return back.toUInt();
+    }
+    return vbButtonFace;
 }
 
 void setPointer(QWidget* w, int pointer) {
@@ -575,6 +587,24 @@ Frame::Frame(QWidget* parent) : FrameControl(parent) {}
 void Frame::applyRow(const Row& row) {
     FrameControl::applyRow(row);
     setTitle(row.caption);
+}
+
+void Frame::paintEvent(QPaintEvent*) {
+    // The caption starts 120 twips in from the left edge, with a gap of two pixels on either side.
+    constexpr double kCaptionIndent = 120;
+    constexpr int kGap = 2;
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int lineY = metrics.height() / 2;
+    qDrawShadeRect(&painter, QRect(0, lineY, width(), height() - lineY), palette(), true, 1, 0);
+    const QString caption = title();
+    if (caption.isEmpty()) return;
+    const int left = twipsToPixelsX(kCaptionIndent);
+    const QRect text(left, 0, std::min(metrics.size(kFlags, caption).width(), width() - 2 * left), metrics.height());
+    if (text.width() <= 0) return;
+    painter.fillRect(text.adjusted(-kGap, 0, kGap, 0), palette().color(QPalette::Window));
+    style()->drawItemText(&painter, text, kFlags, palette(), isEnabled(), caption, QPalette::WindowText);
 }
 
 Image::Image(QWidget* parent) : LabelControl(parent) { setScaledContents(true); }

@@ -33,6 +33,9 @@ namespace platform {
 // A design colour value: &HBBGGRR, or a system colour &H800000nn.
 using ColorValue = std::uint32_t;
 constexpr ColorValue DefaultColor = 0xFFFFFFFFu; // "leave the control's own default"
+// The back colour of a control that paints no background of its own: its container's shows through (a
+// label's default).
+constexpr ColorValue ContainerColor = 0xFFFFFFFEu;
 constexpr ColorValue vbMenuBar = 0x80000004u;
 constexpr ColorValue vbWindowBackground = 0x80000005u;
 constexpr ColorValue vbWindowText = 0x80000008u;
@@ -84,9 +87,13 @@ float twipsWidth(const QWidget* w);
 float twipsHeight(const QWidget* w);
 void placeInTwips(QWidget* w, double left, double top, double width, double height);
 // Gives the control a whole palette of its own (the application's, with its back and fore colour), so
-// that a container's colours - a frame's caption colour - do not leak into it.
+// that a container's colours - a frame's caption colour - do not leak into it. With ContainerColor the
+// control paints no background.
 void setColors(QWidget* w, QPalette::ColorRole backRole, ColorValue back, QPalette::ColorRole foreRole,
                ColorValue fore);
+// The back colour of the nearest container that has one of its own; a window's client area has the
+// button face.
+ColorValue containerBackColor(const QWidget* w);
 void setPointer(QWidget* w, int pointer);
 } // namespace detail
 
@@ -110,7 +117,7 @@ class Control : public W {
         detail::placeInTwips(this, left, top, width, height);
     }
 
-    ColorValue BackColor() const { return back_; }
+    ColorValue BackColor() const { return back_ == ContainerColor ? detail::containerBackColor(this) : back_; }
     void setBackColor(ColorValue value) {
         back_ = value == DefaultColor ? DefaultBack : value;
         detail::setColors(this, BackRole, back_, ForeRole, fore_);
@@ -169,7 +176,7 @@ using MultiLineControl =
     Control<QPlainTextEdit, QPalette::Base, QPalette::Text, vbWindowBackground, vbWindowText>;
 using ListControl = Control<QListView, QPalette::Base, QPalette::Text, vbWindowBackground, vbWindowText>;
 using ComboControl = Control<QComboBox, QPalette::Base, QPalette::Text, vbWindowBackground, vbWindowText>;
-using LabelControl = Control<QLabel, QPalette::Window, QPalette::WindowText, vbButtonFace, vbButtonText>;
+using LabelControl = Control<QLabel, QPalette::Window, QPalette::WindowText, ContainerColor, vbButtonText>;
 using ButtonControl = Control<QPushButton, QPalette::Button, QPalette::ButtonText, vbButtonFace, vbButtonText>;
 using FrameControl = Control<QGroupBox, QPalette::Window, QPalette::WindowText, vbButtonFace, vbButtonText>;
 using PlainControl = Control<QWidget, QPalette::Window, QPalette::WindowText, vbButtonFace, vbWindowText>;
@@ -304,7 +311,9 @@ class ComboBox : public ComboControl {
 };
 
 // ---- label -----------------------------------------------------------------------------------
-// A label of fixed size (no auto-size); the design's multi-line labels call setWordWrap(true).
+// A label of fixed size (no auto-size); the design's multi-line labels call setWordWrap(true). Unless the
+// design gives it a back colour, it is drawn on its container's: a label inside a frame shows no rectangle
+// of its own.
 class Label : public LabelControl {
     Q_OBJECT
   public:
@@ -334,8 +343,9 @@ class CommandButton : public ButtonControl {
 };
 
 // ---- frame -----------------------------------------------------------------------------------
-// A frame with a caption; its fore colour is the caption's colour. Controls inside it are placed
-// relative to its top-left corner.
+// A frame with a caption; its fore colour is the caption's colour. Its etched border starts at the
+// middle of the caption's line: the top line runs through the caption, broken behind its text. Controls
+// inside it are placed relative to its top-left corner, so the places of the design fall inside the border.
 class Frame : public FrameControl {
     Q_OBJECT
   public:
@@ -343,6 +353,9 @@ class Frame : public FrameControl {
     void applyRow(const Row& row);
     QString Caption() const { return title(); }
     void setCaption(const QString& caption) { setTitle(caption); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // ---- image -----------------------------------------------------------------------------------

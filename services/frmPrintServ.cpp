@@ -153,12 +153,16 @@ void frmPrintServ::Form_Activate() { cmdReturnFR->SetFocus(); }
 
 void frmPrintServ::ShowOrientation() { Label2->setCaption(Landscape ? kLandscapeText : kPortraitText); }
 
+// The screen's Settings set, opened anew when it shows no row: the screen this one replaced writes the
+// row at its unload, after this screen opened the set, and a table that had none has one from then on.
+static dao::Recordset& settingsAsTheyStand(dao::Database& db, std::shared_ptr<dao::Recordset>& settings) {
+    if (settings->RecordCount() == 0) settings = db.OpenRecordset(QStringLiteral("SELECT * FROM Settings"));
+    return *settings;
+}
+
 void frmPrintServ::OrientClick() {
     // The row is written before the flag and the label change.
-    if (SettingsRs->RecordCount() == 0)
-        SettingsRs->AddNew();
-    else
-        SettingsRs->Edit();
+    EditSettingsRow(settingsAsTheyStand(Db, SettingsRs));
     SettingsRs->setField(QStringLiteral("P_ORIENT"), !Landscape);
     SettingsRs->Update();
     Landscape = !Landscape;
@@ -167,7 +171,7 @@ void frmPrintServ::OrientClick() {
 
 void frmPrintServ::UnloadScreen() {
     setMousePointer(Screen::vbHourglass);
-    StoreWindowGeometry(*SettingsRs, *this);
+    StoreWindowGeometry(settingsAsTheyStand(Db, SettingsRs), *this);
     Db = dao::Database();
     ReportRs.reset();
     SettingsRs.reset();

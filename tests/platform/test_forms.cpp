@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 #include "platform/runtime.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -613,6 +614,62 @@ class TestForms : public QObject {
         QVERIFY(button->palette().color(QPalette::Disabled, QPalette::ButtonText) !=
                 button->palette().color(QPalette::Active, QPalette::ButtonText));
         QCOMPARE(form->findChild<CommandButton*>("cmdOUT"), button);
+    }
+
+    // A frame's border starts at the middle of its caption: the top line runs through the caption, broken
+    // behind its text, so a box placed at the top of the frame's inside (the Auto Find box) is clear of it.
+    void frameBorderRunsThroughItsCaption() {
+        QWidget window;
+        auto* frame = add<Frame>(&window, "frameAutoFind", {.caption = "Auto Find Record", .at = {180, 5600, 7312, 600}});
+        auto* box = add<TextBox>(frame, "txtAutoFind", {.at = {204, 200, 6940, 288}});
+        const QImage image = frame->grab().toImage();
+        const QColor face = frame->palette().color(QPalette::Window);
+        // The top line: the first row that is not the frame's face, in a column past the caption.
+        int line = 0;
+        while (line < image.height() && image.pixelColor(image.width() - 20, line) == face) ++line;
+        QVERIFY2(line < box->y(), qPrintable(QStringLiteral("top line at %1, box at %2").arg(line).arg(box->y())));
+        // The caption's ink above that line, and the columns it takes.
+        int inkLeft = image.width(), inkRight = -1;
+        for (int y = 0; y < line; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != face) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+        QVERIFY(inkRight > inkLeft);
+        bool inkBelow = false;
+        for (int y = line + 1; y < QFontMetrics(frame->font()).height(); ++y)
+            for (int x = inkLeft; x <= inkRight; ++x) inkBelow |= image.pixelColor(x, y) != face;
+        QVERIFY(inkBelow);
+        // The line runs to the left of the caption and stops short of it.
+        QVERIFY(image.pixelColor(inkLeft - 6, line) != face);
+        QCOMPARE(image.pixelColor(inkLeft - 1, line), face);
+        // The caption is still the frame's name for assistive tools.
+        QCOMPARE(QAccessible::queryAccessibleInterface(frame)->text(QAccessible::Name), QStringLiteral("Auto Find Record"));
+    }
+
+    // A label is drawn on its container's back colour unless its design gives one of its own.
+    void labelsAreDrawnOnTheirContainer_data() {
+        QTest::addColumn<uint>("frameBack");
+        QTest::addColumn<uint>("labelBack");
+        QTest::addColumn<uint>("shown"); // the label's BackColor and the colour it is drawn on
+        QTest::newRow("both default") << uint(DefaultColor) << uint(DefaultColor) << uint(vbButtonFace);
+        QTest::newRow("coloured frame") << 0xC0FFFFu << uint(DefaultColor) << 0xC0FFFFu;
+        QTest::newRow("coloured label") << 0xC0FFFFu << 0xFFC0C0u << 0xFFC0C0u;
+    }
+    void labelsAreDrawnOnTheirContainer() {
+        QFETCH(uint, frameBack);
+        QFETCH(uint, labelBack);
+        QFETCH(uint, shown);
+        QWidget window;
+        auto* frame = add<Frame>(&window, "FrameRecordResults",
+                                 {.caption = "Current Record Results", .at = {180, 800, 9012, 2064}, .back = frameBack});
+        auto* label = add<Label>(frame, "lblFilmName", {.caption = "Film Name", .at = {60, 1000, 1360, 240}, .back = labelBack});
+        QCOMPARE(label->BackColor(), ColorValue(shown));
+        const QImage image = frame->grab().toImage();
+        const QPoint blank = label->geometry().bottomRight() - QPoint(2, 2); // right of the caption's text
+        QCOMPARE(image.pixelColor(blank), toQColor(shown));
+        QCOMPARE(image.pixelColor(label->geometry().bottomRight() + QPoint(4, 0)), toQColor(frame->BackColor()));
     }
 
     void colourValues_data() {

@@ -418,6 +418,60 @@ class PrintServTest : public ScreenTest<> {
                  QStringLiteral("-1|") + height);
     }
 
+    // The Settings table never gets a second row. Without a row, the Film Reference screen's unload adds it
+    // after the printing screen has opened its own set on the still empty table; the switches, the return
+    // and Exit then all write into that one row, and the next run reads the chosen orientation. A file that
+    // already holds two rows (left by an earlier version) is read and written on its first row only.
+    void oneSettingsRowThroughSwitchReturnAndExit_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("switches");
+        QTest::addColumn<QString>("orientation"); // P_ORIENT of the first row afterwards
+        QTest::addColumn<QString>("otherRows");   // the rows after the first, as they must stay
+        QTest::newRow("no row, no switch") << "DELETE FROM Settings" << 0 << "0" << "";
+        QTest::newRow("no row, one switch") << "DELETE FROM Settings" << 1 << "-1" << "";
+        QTest::newRow("no row, two switches") << "DELETE FROM Settings" << 2 << "0" << "";
+        QTest::newRow("two rows, one switch")
+            << "DELETE FROM Settings; INSERT INTO Settings VALUES (6975, 1500, 1200, 9495, 0);"
+               "INSERT INTO Settings VALUES (7000, 200, 300, 9600, -1)"
+            << 1 << "-1" << "-1|7000|200|300|9600";
+    }
+    void oneSettingsRowThroughSwitchReturnAndExit() {
+        QFETCH(QString, setup);
+        QFETCH(int, switches);
+        QFETCH(QString, orientation);
+        QFETCH(QString, otherRows);
+        films(2);
+        db(setup);
+        const bool landscape = orientation == QLatin1String("-1");
+        EndRecorder end;
+        kobu::screens::show(QStringLiteral("frmFilmRef"));
+        kobu::screens::loaded(QStringLiteral("frmFilmRef"))->findChild<CommandButton*>(QStringLiteral("cmdPrintServ"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen = kobu::screens::loaded(QStringLiteral("frmPrintServ"));
+        QVERIFY(screen);
+        QCOMPARE(orientationText(), QStringLiteral("Printer Paper Orientation Set To Portrait"));
+        for (int i = 0; i < switches; ++i) button("cmdPrintOrient")->click();
+        button("cmdReturnFR")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* filmRef = static_cast<Form*>(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QVERIFY(filmRef);
+        filmRef->Move(450, 300, 9900, 7200);
+        const QString geometry = geometryOf(*filmRef);
+        QVERIFY(end.runs([&] { filmRef->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }));
+        QStringList rows{orientation + u'|' + geometry};
+        if (!otherRows.isEmpty()) rows << otherRows;
+        QCOMPARE(db(QStringLiteral("SELECT P_ORIENT || '|' || USER_H || '|' || USER_L || '|' || USER_T || '|' || USER_W "
+                                   "FROM Settings ORDER BY rowid"))
+                     .replace(QStringLiteral(".0"), QString()),
+                 rows.join(u'\n'));
+
+        delete filmRef; // the program has ended
+        ZantivGlobals::ResetForTests();
+        open();
+        QCOMPARE(orientationText(), landscape ? QStringLiteral("Printer Paper Orientation Set To Landscape")
+                                              : QStringLiteral("Printer Paper Orientation Set To Portrait"));
+    }
+
     // The Film Print button opens the screen; its return button leads back, and its unload writes the
     // window's geometry into the Settings row.
     void roundTripFromFilmReference() {
