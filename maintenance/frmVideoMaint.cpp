@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/runtime.h"
 
+#include <QScopedValueRollback>
 #include <tuple>
 
 using namespace platform;
@@ -213,10 +214,9 @@ void frmVideoMaint::ShowRecordFields() {
     txtFilmType->setToolTipText(QString());
     // The stored cost as shown is never refused by the check meant for typing (a text stored in the
     // cost column shows as it is).
-    showingRecord_ = true;
+    const QScopedValueRollback<bool> showing(showingRecord_, true);
     ShowFilmFields(listData().recordset(), {txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut,
                                             txtFilmName, txtLeadActor, txtSupActor});
-    showingRecord_ = false;
 }
 
 void frmVideoMaint::LockRecordFields() {
