@@ -47,16 +47,102 @@ QString longDate(const QVariant& value) {
 
 QString todayText() { return shortDate(QDate::currentDate()); }
 
+namespace {
+
+// An amount as decimal digits: its whole part and its fraction, without sign or separators.
+struct Digits {
+    bool negative = false;
+    QString whole, fraction;
+};
+
+// The amount rounded half away from zero to two decimals ("0" when the whole part is empty).
+Digits roundedToCents(Digits d) {
+    if (d.whole.isEmpty()) d.whole = QStringLiteral("0");
+    const bool up = d.fraction.size() > 2 && d.fraction.at(2) >= u'5';
+    d.fraction = d.fraction.left(2).leftJustified(2, u'0');
+    if (up) {
+        QString all = d.whole + d.fraction;
+        qsizetype i = all.size() - 1;
+        for (; i >= 0 && all.at(i) == u'9'; --i) all[i] = u'0';
+        if (i >= 0)
+            all[i] = QChar(all.at(i).unicode() + 1);
+        else
+            all.prepend(u'1');
+        d.whole = all.left(all.size() - 2);
+        d.fraction = all.right(2);
+    }
+    while (d.whole.size() > 1 && d.whole.at(0) == u'0') d.whole.remove(0, 1);
+    return d;
+}
+
+// A finite number's shortest decimal form, as digits.
+Digits digitsOf(double amount) {
+    const QString plain = QString::number(std::fabs(amount), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = plain.indexOf(u'.');
+    return Digits{amount < 0, point < 0 ? plain : plain.left(point), point < 0 ? QString() : plain.mid(point + 1)};
+}
+
+bool allDigits(QStringView text) {
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// The digits of an amount written with this decimal point and group separator: groups of three after the
+// first (which holds one to three digits), or no grouping at all; at least one digit.
+std::optional<Digits> readAmount(QStringView text, const QString& point, const QString& group) {
+    if (point.isEmpty() || point == group) return std::nullopt;
+    const qsizetype at = text.indexOf(point);
+    const QStringView whole = at < 0 ? text : text.left(at);
+    const QStringView fraction = at < 0 ? QStringView() : text.mid(at + point.size());
+    if (!allDigits(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
+    Digits d;
+    const QList<QStringView> groups = group.isEmpty() ? QList<QStringView>{whole} : whole.split(group);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView g = groups.at(i);
+        if (!allDigits(g)) return std::nullopt;
+        if (groups.size() > 1 && (i == 0 ? g.isEmpty() || g.size() > 3 : g.size() != 3)) return std::nullopt;
+        d.whole += g;
+    }
+    if (d.whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    d.fraction = fraction.toString();
+    return d;
+}
+
+} // namespace
+
 QString formatCost(const QVariant& value) {
-    const double amount = value.isNull() ? 0.0 : value.toDouble();
-    const bool negative = amount < 0;
-    const qint64 cents = qint64(std::llround(std::fabs(amount) * 100.0));
-    // The region's separators; the C locale's are "," and ".".
-    const QLocale locale = QLocale::system();
-    QString whole = QString::number(cents / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, locale.groupSeparator());
-    return (negative ? QStringLiteral("-") : QString()) + whole + locale.decimalPoint() +
-           QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    double amount = 0.0;
+    if (value.typeId() == QMetaType::QString) {
+        bool number = false;
+        amount = value.toString().trimmed().toDouble(&number);
+        if (!number) return value.toString();
+    } else if (!value.isNull()) {
+        amount = value.toDouble();
+    }
+    if (!std::isfinite(amount)) return fieldText(value);
+    const Digits d = roundedToCents(digitsOf(amount));
+    const QLocale region;
+    QString whole = d.whole;
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, region.groupSeparator());
+    const bool zero = d.whole == u"0" && d.fraction == u"00";
+    return (d.negative && !zero ? QStringLiteral("-") : QString()) + whole + region.decimalPoint() + d.fraction;
+}
+
+std::optional<double> costFromText(const QString& text) {
+    QStringView t = QStringView(text).trimmed();
+    const bool negative = t.startsWith(u'-');
+    if (negative) t = t.mid(1);
+    const QLocale region;
+    std::optional<Digits> d = readAmount(t, region.decimalPoint(), region.groupSeparator());
+    if (!d) d = readAmount(t, QStringLiteral("."), QStringLiteral(","));
+    if (!d) return std::nullopt;
+    const Digits cents = roundedToCents(*d);
+    bool ok = false;
+    const double amount = (cents.whole + u'.' + cents.fraction).toDouble(&ok);
+    // The currency field holds at most 922,337,203,685,477.5807.
+    if (!ok || amount > 922337203685477.0) return std::nullopt;
+    return negative && amount != 0 ? -amount : amount;
 }
 
 QString trimBlanks(const QString& text) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <cmath>
 
@@ -83,6 +84,10 @@ void FilterNumericKey(int& keyAscii) {
     default:
         if (keyAscii >= 48 && keyAscii <= 57) return;
     }
+    // The region's own decimal point and group separator, as the cost box shows them.
+    const QLocale region;
+    for (const QString& separator : {region.decimalPoint(), region.groupSeparator()})
+        if (separator.size() == 1 && separator.at(0).unicode() == keyAscii) return;
     MsgBox(joinLines({QStringLiteral("You typed [ ") + QChar(keyAscii) +
                           QStringLiteral(" ], Only Numbers are allowed in this Box!"),
                       QStringLiteral("Please type a number or number separator!"),

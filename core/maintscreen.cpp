@@ -124,6 +124,16 @@ void MaintenanceScreen::WriteRecordFields(dao::Recordset& rs) {
     rs.setField(recordList().keyField, rules_.keyBox->Text());
 }
 
+bool MaintenanceScreen::KeptAsShown(const TextBox* box) const {
+    const auto shown = shownAtEdit_.constFind(box);
+    return shown != shownAtEdit_.cend() && *shown == box->Text();
+}
+
+void MaintenanceScreen::WriteUnlessKept(dao::Recordset& rs, const QString& field, const TextBox* box,
+                                        const QVariant& value) {
+    if (!KeptAsShown(box)) rs.setField(field, value);
+}
+
 // ---- start-up and the empty state ------------------------------------------------------------------
 
 void MaintenanceScreen::InitialiseScreen() {
@@ -178,6 +188,7 @@ qint32 MaintenanceScreen::LowestFreeNumber() {
 }
 
 void MaintenanceScreen::AddClick() {
+    shownAtEdit_.clear();
     RecordActive = true;
     txtAutoFind->setText(QString());
     setMode(AddingNewRecord);
@@ -208,6 +219,23 @@ void MaintenanceScreen::CheckFieldLengths() {
             LengthsValid = false;
             ShowTooLongError(text, limit.rule);
             limit.box->SetFocus();
+            return;
+        }
+    }
+    // The text as it will be written, blanks included, must fit its column.
+    const dao::Recordset& rs = listData().recordset();
+    for (const RecordBoxRules::TextColumn& column : rules_.textColumns) {
+        const qsizetype length = column.box->Text().size();
+        const int width = rs.FieldSize(column.field);
+        if (width > 0 && length > width) {
+            LengthsValid = false;
+            MsgBox(joinLines({column.name + QStringLiteral(" is too long to be stored: %1 characters, blanks "
+                                                           "included, where %2 fit!")
+                                                .arg(length)
+                                                .arg(width),
+                              QStringLiteral("Please Try A Different One!"), kClickOk}),
+                   vbCritical, MessageTitle);
+            column.box->SetFocus();
             return;
         }
     }
@@ -298,6 +326,8 @@ void MaintenanceScreen::SaveAddClick() {
 // ---- Edit and Save Edit ---------------------------------------------------------------------------
 
 void MaintenanceScreen::EditClick() {
+    shownAtEdit_.clear();
+    for (const TextBox* box : recordBoxes()) shownAtEdit_.insert(box, box->Text());
     setMode(EditingCurrentRecord);
     RecordActive = true;
     NameBeforeEdit = trimBlanks(rules_.keyBox->Text());

@@ -31,6 +31,8 @@
 
 #include "core/recordscreen.h"
 
+#include <QHash>
+
 namespace kobu {
 
 struct MaintenanceDescription {
@@ -59,6 +61,14 @@ struct RecordBoxRules {
         QString rule;  // "Format Name is TEN (10)!"
     };
     QList<Limit> lengthLimits;
+    // Every box written to a text column, in the order they are checked, with the name a refusal gives
+    // the box: the text as it is written, blanks included, must fit the column.
+    struct TextColumn {
+        platform::TextBox* box;
+        QString field;
+        QString name; // "Film Name"
+    };
+    QList<TextColumn> textColumns;
     platform::TextBox* focusAfterAdd = nullptr;
     platform::TextBox* focusAfterEdit = nullptr;
 };
@@ -115,6 +125,15 @@ class MaintenanceScreen : public RecordScreen {
     // Copies the record boxes into the current row, after AddNew or Edit. Default: the key field := the
     // key box's text as it stands.
     virtual void WriteRecordFields(platform::dao::Recordset& rs);
+    // While a record is edited: the box still holds the text it was given when Edit was pressed, the
+    // stored value as the screen showed it.
+    bool KeptAsShown(const platform::TextBox* box) const;
+    // For WriteRecordFields: `value` into `field`, unless the box is KeptAsShown; that field is left as
+    // stored. So a value the screen showed comes back unchanged even where the box's text does not
+    // convert back to it: a Null or a text in a number or date column, a number beyond the field's
+    // range, a time of day.
+    void WriteUnlessKept(platform::dao::Recordset& rs, const QString& field, const platform::TextBox* box,
+                         const QVariant& value);
     // The date test that opens the check sequence; on a refusal the screen shows its message, puts the
     // focus on the date box and returns false.
     virtual bool CheckDate() { return true; }
@@ -173,6 +192,8 @@ class MaintenanceScreen : public RecordScreen {
 
     MaintenanceDescription maintenance_;
     RecordBoxRules rules_;
+    // The record boxes' texts when Edit was pressed; empty while a record is added.
+    QHash<const platform::TextBox*, QString> shownAtEdit_;
 };
 
 } // namespace kobu

@@ -80,6 +80,8 @@ void frmBor::buildLayout() {
                                     {txtBorTelNumber, QStringLiteral("Borrower Tel Number")}},
                     .lengthLimits = {{txtBorName, 50, QStringLiteral("Borrower Name is FIFTY (50)!")},
                                      {txtBorTelNumber, 20, QStringLiteral("Borrower Tel Number is TWENTY (20)!")}},
+                    .textColumns = {{txtBorName, QStringLiteral("BOR_NAME"), QStringLiteral("Borrower Name")},
+                                    {txtBorTelNumber, QStringLiteral("BOR_TEL"), QStringLiteral("Borrower Tel Number")}},
                     .focusAfterAdd = txtBorName,
                     .focusAfterEdit = txtBorName});
 
@@ -103,13 +105,14 @@ void frmBor::SetAddDefaults() { txtBorDate->setText(todayText()); }
 
 bool frmBor::CheckDate() { return CheckDateBox(txtBorDate, QStringLiteral("Borrower Date")); }
 
+// The number (always, on an edit: its box is locked) and the date are left as stored when an edit keeps
+// what they showed: a row numbered 0, without a number or with a text in it (copied from an earlier
+// version) shows an empty or odd box that the engine could not convert back.
 void frmBor::WriteRecordFields(dao::Recordset& rs) {
-    // A row numbered 0 or without a number (copied from an earlier version) shows an empty box; its
-    // stored number is kept as it is rather than replaced by an empty text the engine cannot convert.
-    if (!txtBorNumber->Text().isEmpty()) rs.setField(QStringLiteral("BOR_NUMBER"), txtBorNumber->Text());
+    WriteUnlessKept(rs, QStringLiteral("BOR_NUMBER"), txtBorNumber, txtBorNumber->Text());
     rs.setField(QStringLiteral("BOR_NAME"), txtBorName->Text());
     rs.setField(QStringLiteral("BOR_TEL"), txtBorTelNumber->Text());
-    rs.setField(QStringLiteral("BOR_DATE"), txtBorDate->Text());
+    WriteUnlessKept(rs, QStringLiteral("BOR_DATE"), txtBorDate, txtBorDate->Text());
 }
 
 } // namespace kobu

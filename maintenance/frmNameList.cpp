@@ -116,6 +116,7 @@ NameListScreen::NameListScreen(const NameListDescription& screen)
                     .quoteReplaced = {nameBox_},
                     .blankChecks = {{nameBox_, screen.blankName}},
                     .lengthLimits = {{nameBox_, screen.maxLength, screen.lengthRule}},
+                    .textColumns = {{nameBox_, screen.list.keyField, screen.blankName}},
                     .focusAfterAdd = nameBox_,
                     .focusAfterEdit = nameBox_});
 

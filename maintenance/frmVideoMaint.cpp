@@ -5,8 +5,7 @@
 #include "core/globals.h"
 #include "platform/runtime.h"
 
-#include <QLocale>
-#include <cmath>
+#include <QScopedValueRollback>
 #include <tuple>
 
 using namespace platform;
@@ -101,16 +100,6 @@ struct frmVideoMaint::PickList {
     QString emptyHint;
 };
 
-std::optional<double> costFromText(const QString& text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(t, &ok);
-    if (!ok) value = QLocale::c().toDouble(t, &ok);
-    // The currency field holds at most 922,337,203,685,477.5807.
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 922337203685477.0) return std::nullopt;
-    return value;
-}
-
 frmVideoMaint::frmVideoMaint() : MaintenanceScreen(videoDesign(), listDescription(), maintenanceDescription()) {
     buildLayout();
 }
@@ -163,6 +152,11 @@ void frmVideoMaint::buildLayout() {
                     .lengthLimits = {{txtFilmName, 80, QStringLiteral("Film Name is HEIGHTY (80)!")},
                                      {txtLeadActor, 50, QStringLiteral("Leading Actor is FIFTY (50)!")},
                                      {txtSupActor, 50, QStringLiteral("Supporting Actor is FIFTY (50)!")}},
+                    .textColumns = {{txtFormat, QStringLiteral("V_FORMAT"), QStringLiteral("Video Format")},
+                                    {txtFilmType, QStringLiteral("F_TYPE"), QStringLiteral("Film Genre")},
+                                    {txtFilmName, QStringLiteral("F_NAME"), QStringLiteral("Film Name")},
+                                    {txtLeadActor, QStringLiteral("LEAD_ACTOR"), QStringLiteral("Leading Actor")},
+                                    {txtSupActor, QStringLiteral("SUP_ACTOR"), QStringLiteral("Supporting Actor")}},
                     .focusAfterAdd = txtCost,
                     .focusAfterEdit = txtFilmName});
     buildButtons({.cancel = 3250, .edit = 3672, .del = 4092, .add = 4512, .saveAdd = 4932, .saveEdit = 5352, .menu = 5772});
@@ -218,6 +212,9 @@ void frmVideoMaint::buildLayout() {
 void frmVideoMaint::ShowRecordFields() {
     txtFormat->setToolTipText(QString());
     txtFilmType->setToolTipText(QString());
+    // The stored cost as shown is never refused by the check meant for typing (a text stored in the
+    // cost column shows as it is).
+    const QScopedValueRollback<bool> showing(showingRecord_, true);
     ShowFilmFields(listData().recordset(), {txtRefNumber, txtPurDate, txtCost, txtFormat, txtFilmType, txtInOut,
                                             txtFilmName, txtLeadActor, txtSupActor});
 }
@@ -317,9 +314,13 @@ void frmVideoMaint::PickEntry(const PickList& pick) {
 
 // ---- the cost box -------------------------------------------------------------------------------
 
+// Digits and the separators pass, as typed or pasted; so does a leading minus sign, as a negative stored
+// cost shows it (typing one is still refused by the key filter).
 void frmVideoMaint::CostChange() {
+    if (showingRecord_) return;
+    const QString text = txtCost->Text();
     bool refused = false;
-    CheckNumericText(txtCost->Text(), refused);
+    CheckNumericText(text.startsWith(u'-') ? text.mid(1) : text, refused);
     if (!refused) return;
     txtCost->setText(QString());
     txtCost->SetFocus();
@@ -330,7 +331,7 @@ void frmVideoMaint::CostChange() {
 bool frmVideoMaint::CheckDate() { return CheckDateBox(txtPurDate, QStringLiteral("Purchase Date")); }
 
 bool frmVideoMaint::CheckBeforeWrite() {
-    if (trimBlanks(txtCost->Text()).isEmpty() || costFromText(txtCost->Text())) return true;
+    if (KeptAsShown(txtCost) || trimBlanks(txtCost->Text()).isEmpty() || costFromText(txtCost->Text())) return true;
     MsgBox(joinLines({QStringLiteral("Cost Price is an invalid number!"),
                       QStringLiteral("Please Try A Different Cost Price."), kClickOk}),
            vbCritical, MessageTitle);
@@ -338,13 +339,14 @@ bool frmVideoMaint::CheckBeforeWrite() {
     return false;
 }
 
+// The reference number, purchase date and cost are left as stored when an edit keeps what they showed.
 void frmVideoMaint::WriteRecordFields(dao::Recordset& rs) {
-    rs.setField(QStringLiteral("REF_NUMBER"), txtRefNumber->Text());
-    rs.setField(QStringLiteral("PURCH_DATE"), txtPurDate->Text());
-    if (trimBlanks(txtCost->Text()).isEmpty())
-        rs.setField(QStringLiteral("COST"), 0);
-    else
-        rs.setField(QStringLiteral("COST"), formatCost(costFromText(txtCost->Text()).value_or(0.0)));
+    WriteUnlessKept(rs, QStringLiteral("REF_NUMBER"), txtRefNumber, txtRefNumber->Text());
+    WriteUnlessKept(rs, QStringLiteral("PURCH_DATE"), txtPurDate, txtPurDate->Text());
+    // A blank cost is the whole number 0; otherwise the amount the box states, to the cent.
+    const QString cost = txtCost->Text();
+    WriteUnlessKept(rs, QStringLiteral("COST"), txtCost,
+                    trimBlanks(cost).isEmpty() ? QVariant(0) : QVariant(costFromText(cost).value_or(0.0)));
     rs.setField(QStringLiteral("V_FORMAT"), txtFormat->Text());
     rs.setField(QStringLiteral("F_TYPE"), txtFilmType->Text());
     rs.setField(QStringLiteral("F_IO"), txtInOut->Text() == QLatin1String("IN"));

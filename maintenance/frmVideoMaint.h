@@ -6,8 +6,6 @@
 
 #include "core/maintscreen.h"
 
-#include <optional>
-
 namespace kobu {
 
 class frmVideoMaint : public MaintenanceScreen {
@@ -50,9 +48,8 @@ class frmVideoMaint : public MaintenanceScreen {
     void InOutColour();
     void CostChange();
     void LockPickBoxes();
-};
 
-// The film's cost as the cost box's text states it; none when the text is no number the cost field holds.
-std::optional<double> costFromText(const QString& text);
+    bool showingRecord_ = false;
+};
 
 } // namespace kobu

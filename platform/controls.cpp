@@ -143,6 +143,13 @@ Qt::Key qtKeyFor(int code) {
     default: return Qt::Key_unknown;
     }
 }
+// Select all, copy, cut, paste, undo and redo: commands to the box, not typed characters.
+bool isEditingKey(const QKeyEvent* event) {
+    for (QKeySequence::StandardKey key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                          QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (event->matches(key)) return true;
+    return false;
+}
 Qt::Alignment qtAlignment(Align align) {
     switch (align) {
     case Align::Right: return Qt::AlignRight;
@@ -175,7 +182,7 @@ void TextBox::setSelStart(int position) { setCursorPosition(std::clamp(position,
 void TextBox::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const int code = typed.size() == 1 ? typed.at(0).unicode() : 0;
-    if (code == 0 || code == 127) {
+    if (code == 0 || code == 127 || isEditingKey(event)) {
         EditControl::keyPressEvent(event);
         return;
     }

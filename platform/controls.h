@@ -194,7 +194,8 @@ T* add(QWidget* parent, const QString& name, const Row& row) {
 // A single-line text box. Change is raised on every change of the text - typed, pasted or set in code -
 // before setText returns; setting the text it already holds raises none. KeyPress hands the typed
 // character's code (8 backspace, 13 Enter, 27 Esc, 1-26 Ctrl+letter) by reference: a handler that sets it to 0
-// drops the key, another code types that character instead.
+// drops the key, another code types that character instead. The editing keys (select all, copy, cut,
+// paste, undo, redo) raise no KeyPress: they act on the box, and what a paste brings raises Change.
 class TextBox : public EditControl {
     Q_OBJECT
   public:

@@ -55,6 +55,9 @@ class Recordset {
 
     QVariant field(const QString& name) const;
     void setField(const QString& name, const QVariant& value);
+    // The most characters a text field takes (its declared width); 0 for a field of another kind or a
+    // text field without a width. A longer text written to it is error 3163.
+    int FieldSize(const QString& name) const;
 
     // The current row's identity. It names the row itself, so it also finds the row in a set over the
     // same table opened later (after a data control's Refresh), as long as the row is there. A set that

@@ -164,6 +164,11 @@ QVariant Recordset::field(const QString& name) const {
     return d->value(i);
 }
 
+int Recordset::FieldSize(const QString& name) const {
+    d->db();
+    return d->fields[size_t(d->requireField(name))].maxLength;
+}
+
 QByteArray Recordset::Bookmark() const {
     d->db();
     if (d->table.isEmpty()) notValidBookmark();

@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QtTest>
 
 using namespace testing;
@@ -85,6 +86,34 @@ class HelpersTest : public QObject {
         MsgBoxScript boxes;
         int code = key;
         FilterNumericKey(code);
+        QCOMPARE(code, accepted ? key : 0);
+        QCOMPARE(boxes.count(), accepted ? 0 : 1);
+    }
+
+    // The region's own decimal point and group separator pass as well; another region's do not.
+    void filterNumericKeyRegion_data() {
+        QTest::addColumn<QLocale>("region");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("fr_FR group") << QLocale("fr_FR") << 0x202F << true;
+        QTest::newRow("sv_SE group") << QLocale("sv_SE") << 0x00A0 << true;
+        QTest::newRow("de_CH group") << QLocale("de_CH") << 0x2019 << true;
+        QTest::newRow("ar_EG point") << QLocale("ar_EG") << 0x066B << true;
+        QTest::newRow("ar_EG group") << QLocale("ar_EG") << 0x066C << true;
+        QTest::newRow("ar_EG digits stay refused") << QLocale("ar_EG") << 0x0662 << false;
+        QTest::newRow("C refuses fr_FR's group") << QLocale::c() << 0x202F << false;
+        QTest::newRow("fr_FR refuses a plain blank") << QLocale("fr_FR") << 32 << false;
+    }
+    void filterNumericKeyRegion() {
+        QFETCH(QLocale, region);
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+        const QLocale saved;
+        QLocale::setDefault(region);
+        MsgBoxScript boxes;
+        int code = key;
+        FilterNumericKey(code);
+        QLocale::setDefault(saved);
         QCOMPARE(code, accepted ? key : 0);
         QCOMPARE(boxes.count(), accepted ? 0 : 1);
     }

@@ -10,6 +10,7 @@
 #include "platform/forms.h"
 #include "support/screentest.h"
 
+#include <QClipboard>
 #include <QDate>
 #include <QtTest>
 
@@ -20,6 +21,15 @@ namespace {
 const QString kVideo = QStringLiteral("frmVideoMaint");
 const char* const kNineBoxes[] = {"txtRefNumber", "txtPurDate", "txtCost",     "txtFormat",  "txtFilmType",
                                   "txtInOut",     "txtFilmName", "txtLeadActor", "txtSupActor"};
+// Sets the region for the test's life (what the program reads through QLocale()).
+class RegionGuard {
+  public:
+    explicit RegionGuard(const QLocale& region) { QLocale::setDefault(region); }
+    ~RegionGuard() { QLocale::setDefault(saved_); }
+
+  private:
+    QLocale saved_;
+};
 // The screen with its films recordset in reach, to see what a refused write leaves pending.
 class ProbedVideoMaint : public kobu::frmVideoMaint {
   public:
@@ -286,6 +296,78 @@ class VideoMaintTest : public ScreenTest<> {
         QCOMPARE(boxes->last().text, QStringLiteral("You typed [ - ], Only Numbers are allowed in this Box!\r\n"
                                                     "Please type a number or number separator!\r\nClick OK Button To Return."));
         QCOMPARE(box("txtCost")->Text(), QStringLiteral("12"));
+    }
+
+    // In every region the cost shows with the region's separators and is never refused for them: a film
+    // clicked, edited and saved untouched keeps its cost (a negative one too), and a cost typed in the
+    // region's own form is stored as the amount it states.
+    void costInEveryRegion_data() {
+        QTest::addColumn<QLocale>("region");
+        for (const char* name : {"C", "en_US", "de_DE", "fr_FR", "sv_SE", "de_CH", "ar_EG"})
+            QTest::newRow(name) << QLocale(QString::fromLatin1(name));
+    }
+    void costInEveryRegion() {
+        QFETCH(QLocale, region);
+        const RegionGuard guard(region);
+        const QString point = region.decimalPoint(), group = region.groupSeparator();
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, COST, F_IO) VALUES "
+                                "(1, '2001-02-03', 'DVD', 'Drama', 'Alpha', 2500, -1),"
+                                "(2, '2001-02-03', 'DVD', 'Drama', 'Minus', -12.5, -1)"));
+        open();
+        const QString updated = QStringLiteral("The Record Has Been Updated!\r\nClick OK Button To Return.");
+        const struct {
+            const char* film;
+            QString shown;
+            QString stored;
+        } films[] = {{"Alpha", "2" + group + "500" + point + "00", "2500"}, {"Minus", "-12" + point + "50", "-12.5"}};
+        for (const auto& film : films) {
+            clickEntry(QString::fromLatin1(film.film));
+            QCOMPARE(box("txtCost")->Text(), film.shown);
+            button("cmdEdit")->click();
+            button("cmdSaveEdit")->click();
+            QCOMPARE(texts(), (QStringList{QStringLiteral("Do you want to change this Record?\r\nClick YES to save it or NO to Cancel."),
+                                           updated}));
+            QCOMPARE(db(QStringLiteral("SELECT COST, PURCH_DATE FROM FILMREF WHERE F_NAME = '%1'").arg(QString::fromLatin1(film.film))),
+                     film.stored + QStringLiteral("|2001-02-03"));
+            QCOMPARE(box("txtCost")->Text(), film.shown);
+            boxes->clear();
+        }
+        clickEntry(QStringLiteral("Alpha"));
+        button("cmdEdit")->click();
+        box("txtCost")->selectAll();
+        for (QChar c : "1" + group + "234" + point + "56") // keys as the region's keyboard types them
+            QTest::sendKeyEvent(QTest::Click, box("txtCost"), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        button("cmdSaveEdit")->click();
+        QCOMPARE(boxes->last().text, updated);
+        QCOMPARE(boxes->count(), 2);
+        QCOMPARE(db(QStringLiteral("SELECT COST FROM FILMREF WHERE F_NAME = 'Alpha'")), QStringLiteral("1234.56"));
+        QCOMPARE(box("txtCost")->Text(), "1" + group + "234" + point + "56");
+    }
+
+    // Select all, copy, cut, paste and undo act on the cost box as on any box, without a message; what a
+    // paste brings is checked like typing.
+    void editingKeysInCostBox() {
+        database();
+        open();
+        button("cmdAdd")->click();
+        TextBox* cost = box("txtCost");
+        QTest::keyClicks(cost, QStringLiteral("12,5"));
+        QTest::keyClick(cost, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(cost->selectedText(), QStringLiteral("12,5"));
+        QTest::keyClick(cost, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(cost, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(cost->Text(), QString());
+        QTest::keyClick(cost, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(cost, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(cost->Text(), QStringLiteral("12,512,5"));
+        QTest::keyClick(cost, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cost->Text(), QStringLiteral("12,5"));
+        QCOMPARE(boxes->count(), 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("7a"));
+        QTest::keyClick(cost, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().text.startsWith(QStringLiteral("You typed [ a ]")));
+        QCOMPARE(cost->Text(), QString());
     }
 
     // A Yes to Save Add: the first failing check's message comes right after the question.
