@@ -284,7 +284,7 @@ class UpgradeTest : public WindowTestBase {
     // nothing is moved, the window stays on its first page, and the next start says the same.
     void unusableFileMovesNothing_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("change"); // SQL, or "empty" / "text" / "damaged" for the file's bytes
+        QTest::addColumn<QString>("change"); // SQL, or "empty" / "text" / "damaged" / "journal"
         QTest::addColumn<QStringList>("said");
         const QStringList oldDb{"The upgrade can not use your old Database:", "kobu.mdb"};
         const QStringList newDb{"The upgrade can not use the new Database of this version:", "kobu120.mdb"};
@@ -297,6 +297,10 @@ class UpgradeTest : public WindowTestBase {
         QTest::newRow("kobu.mdb without FILMREF.BOR_TEL")
             << "kobu.mdb" << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL"
             << oldDb + QStringList{"It is not a Zantiv Video Library database: its table FILMREF has no field BOR_TEL."};
+        QTest::newRow("kobu.mdb with a change that cannot be undone")
+            << "kobu.mdb" << "journal"
+            << oldDb + QStringList{"It was left with an unfinished change that could not be undone: the file or the "
+                                   "folder can not be written."};
         QTest::newRow("zero-byte kobu120.mdb") << "kobu120.mdb" << "empty" << newDb + QStringList{"The file is empty or is not a database."};
         QTest::newRow("kobu120.mdb without P_ORIENT")
             << "kobu120.mdb" << "ALTER TABLE Settings DROP COLUMN P_ORIENT"
@@ -311,6 +315,8 @@ class UpgradeTest : public WindowTestBase {
         if (change == QLatin1String("empty") || change == QLatin1String("text")) {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             if (change == QLatin1String("text")) f.write("REF_NUMBER;F_NAME\n1;Alpha\n");
+        } else if (change == QLatin1String("journal")) { // one the engine can neither read nor remove
+            QVERIFY(QDir(folder->path()).mkdir(file + QStringLiteral("-journal")));
         } else if (change == QLatin1String("damaged")) { // the pages after the first overwritten
             QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096));
             f.write(QByteArray(8192, '\x5a'));
