@@ -276,11 +276,7 @@ class StartupTest : public QObject {
             }
         }
         QMap<QString, QByteArray> before;
-        for (const QString& name : folder.files()) {
-            QFile f(folder.file(name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            before[name] = f.readAll();
-        }
+        for (const QString& name : folder.files()) before[name] = fileBytes(folder.file(name));
         MsgBoxScript boxes;
         EndRecorder end;
         QCOMPARE(end.runs(ZantivGlobals::Main), shown.isEmpty());
@@ -290,9 +286,7 @@ class StartupTest : public QObject {
         QCOMPARE(folder.files(), after);
         for (const QString& name : after) {
             if (!before.contains(name) || name == QLatin1String("kobu.mdb") && files.contains("kobu120.mdb")) continue;
-            QFile f(folder.file(name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY2(f.readAll() == before[name], qPrintable(name));
+            QVERIFY2(fileBytes(folder.file(name)) == before[name], qPrintable(name));
         }
         if (files.contains(QStringLiteral("journal")))
             QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(folder.file(files.first()))));

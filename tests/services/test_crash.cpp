@@ -10,12 +10,6 @@
 using namespace testing;
 using namespace platform;
 
-namespace {
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 class CrashTest : public QObject {
     Q_OBJECT

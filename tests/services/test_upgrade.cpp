@@ -14,11 +14,6 @@ using namespace platform;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Page {
     QString caption, title, button;
     QStringList lines; // Label1 to Label10
