@@ -257,7 +257,9 @@ void frmUpgrade1::ClosingAfterChangeList() {
 // message, with what is wrong and what the user can do; nothing is moved, and the window stays on its
 // first page, so the next start finds the same files and says the same.
 bool frmUpgrade1::FilesReady() {
-    enum class Role { Earlier, New, Stray };
+    // Earlier: the earlier database; New: the sample file still to be moved; Moved: the new database,
+    // already kobu.mdb, that the copy writes and the compaction copies; Stray: a kobuo.mdb to put aside.
+    enum class Role { Earlier, New, Moved, Stray };
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString sample = programFile(QStringLiteral("kobu120.mdb"));
     const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
@@ -268,7 +270,10 @@ bool frmUpgrade1::FilesReady() {
         if (FileSys.FileExists(earlier)) files.emplace_back(earlier, Role::Stray);
     } else { // an upgrade that was started and did not finish: kobuo.mdb is the earlier database
         if (FileSys.FileExists(earlier)) files.emplace_back(earlier, Role::Earlier);
-        if (FileSys.FileExists(sample) && !FileSys.FileExists(working)) files.emplace_back(sample, Role::New);
+        if (FileSys.FileExists(working))
+            files.emplace_back(working, Role::Moved);
+        else if (FileSys.FileExists(sample))
+            files.emplace_back(sample, Role::New);
     }
 
     for (const auto& [file, role] : files) {
@@ -279,7 +284,7 @@ bool frmUpgrade1::FilesReady() {
                                    "the folder can not be written.");
             remedy << QStringLiteral("Make sure the program folder and the file can be written, then start the "
                                      "upgrade again.");
-        } else if (role != Role::Stray) {
+        } else if (role == Role::Earlier || role == Role::New) {
             const DatabaseFault fault =
                 CheckProgramDatabase(file, role == Role::Earlier ? copiedTables() : kobu::schemaTables());
             if (!fault) continue;
@@ -298,7 +303,7 @@ bool frmUpgrade1::FilesReady() {
             continue;
         }
         const QString heading = role == Role::Earlier ? QStringLiteral("The upgrade can not use your old Database:")
-                                : role == Role::New
+                                : role != Role::Stray
                                     ? QStringLiteral("The upgrade can not use the new Database of this version:")
                                     : QStringLiteral("The upgrade can not put aside this file, left from before:");
         MsgBox(joinLines(QStringList{heading, QDir::toNativeSeparators(nativePath(file)), wrong, QString(),

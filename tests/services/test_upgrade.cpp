@@ -353,6 +353,29 @@ class UpgradeTest : public WindowTestBase {
         }
     }
 
+    // Once the files are moved, a journal that cannot be settled beside the new kobu.mdb stops the next
+    // start's Start Upgrade with the message, before the copy writes into it or the compaction copies it.
+    void unsettledNewDatabaseStopsTheResumedUpgrade() {
+        writeUpgradeFolder(*folder);
+        kobu::services::WriteUpgradeMark();
+        QVERIFY(QFile::rename(folder->file("kobu.mdb"), folder->file("kobuo.mdb")));
+        QVERIFY(QFile::rename(folder->file("kobu120.mdb"), folder->file("kobu.mdb")));
+        QVERIFY(QDir(folder->path()).mkdir("kobu.mdb-journal"));
+        const QStringList files = folder->files();
+        const QByteArray moved = fileBytes(folder->file("kobu.mdb"));
+        start();
+        QVERIFY(!end->runs([&] { button("cmdContinue")->click(); }));
+        QCOMPARE(boxes->count(), 1);
+        const QStringList lines = boxes->last().text.split("\r\n");
+        QCOMPARE(lines.value(0), QStringLiteral("The upgrade can not use the new Database of this version:"));
+        QCOMPARE(lines.value(1), QDir::toNativeSeparators(folder->file("kobu.mdb")));
+        QCOMPARE(lines.value(5), QStringLiteral("Make sure the program folder and the file can be written, then "
+                                                "start the upgrade again."));
+        QCOMPARE(folder->files(), files);
+        QCOMPARE(fileBytes(folder->file("kobu.mdb")), moved);
+        QCOMPARE(shownPage().title, QStringLiteral("Upgrade Step 1 of 4"));
+    }
+
     // An earlier database the copy can read but whose values do not all fit: each such value arrives as
     // Null and is counted per table on the step's page; a missing Settings row leaves the new one as it
     // was. Every other value arrives unchanged and the upgrade completes.
