@@ -10,7 +10,6 @@
 
 #include <QFile>
 
-
 using namespace platform;
 using namespace platform::zip;
 using namespace ZantivGlobals;

@@ -9,6 +9,7 @@
 #include "services/dbfiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace kobu::services {
@@ -330,11 +331,12 @@ void frmUpgrade1::SwapDatabaseFiles() {
         WriteUpgradeMark();
         stepDone("upgrade-marked");
         if (FileSys.FileExists(earlier)) {
+            // A name nothing in the folder has, not even a journal that could be played into the file.
             QString aside;
             for (int n = 1; aside.isEmpty(); ++n) {
                 const QString name = programFile(QStringLiteral("kobuo-%1.mdb").arg(n));
-                if (!FileSys.FileExists(name) && !FileSys.FileExists(name + QStringLiteral("-journal")) &&
-                    !FileSys.FileExists(name + QStringLiteral("-wal")))
+                if (!QFileInfo::exists(nativePath(name)) && !QFileInfo::exists(nativePath(name + "-journal")) &&
+                    !QFileInfo::exists(nativePath(name + "-wal")))
                     aside = name;
             }
             SettleBeforeMoving(earlier);
