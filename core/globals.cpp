@@ -5,8 +5,10 @@
 #include "platform/folderlock.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
+#include "platform/dao.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -176,7 +178,31 @@ QString alreadyRunningMessage() {
     });
 }
 
+// The database-failure message's title, also used when a database cannot be settled.
+const QString kDatabaseFailureTitle = QStringLiteral("Zantiv Video Library - Database failure!");
+
+QString unsettledJournalMessage(const QString& path) {
+    return joinLines({
+        QStringLiteral("Zantiv Video Library Program  Version ") + VersionText(),
+        QString(),
+        QStringLiteral("The Database was left with an unfinished change when the program last stopped:"),
+        QDir::toNativeSeparators(nativePath(path)),
+        QStringLiteral("The change could not be undone, because the file or the program folder can not be written."),
+        QString(),
+        QStringLiteral("Nothing has been changed."),
+        QStringLiteral("Make sure the program folder and the file can be written, then start the program again."),
+    });
+}
+
 } // namespace
+
+const QString kUpgradeMarkName = QStringLiteral("kobu-upgrade.mark");
+const QByteArray kUpgradeMarkText = "Zantiv Video Library: an upgrade of the database is under way in this folder.\n";
+
+bool UpgradeMarkStands() {
+    QFile mark(nativePath(App::Path() + QStringLiteral("\\") + kUpgradeMarkName));
+    return mark.open(QIODevice::ReadOnly) && mark.read(kUpgradeMarkText.size() + 1) == kUpgradeMarkText;
+}
 
 void Main() {
     // Two copies on one database would overwrite each other's lendings: a second start on this folder
@@ -190,38 +216,53 @@ void Main() {
     FileSystemObject fso;
     const QString samplePath = App::Path() + QStringLiteral("\\kobu120.mdb");
     const QString workingPath = App::Path() + QStringLiteral("\\kobu.mdb");
+    const QString earlierPath = App::Path() + QStringLiteral("\\kobuo.mdb");
+
+    // A crash inside a write leaves a journal beside the file; each is rolled back into its own file
+    // before the folder is looked at, so no file is ever copied or moved away from its journal. One that
+    // cannot be settled keeps its file from being used (the upgrade window says so for its files).
+    const bool sampleSettled = dao::DBEngine::SettleJournal(samplePath);
+    const bool workingSettled = dao::DBEngine::SettleJournal(workingPath);
+    dao::DBEngine::SettleJournal(earlierPath);
 
     const bool haveSample = fso.FileExists(samplePath);
     const bool haveWorking = fso.FileExists(workingPath);
-    // An upgrade that died after moving the earlier database aside leaves kobuo.mdb beside one of the
-    // two: the wizard comes back and finishes it, so the earlier records are never left behind.
-    const bool upgradeUnfinished =
-        haveSample != haveWorking && fso.FileExists(App::Path() + QStringLiteral("\\kobuo.mdb"));
+
+    // Only the upgrade window's own mark brings it back to finish what it started; a kobuo.mdb without
+    // the mark is none of the program's business. A mark beside neither kobu.mdb nor the pair kobuo.mdb
+    // and kobu120.mdb has nothing left to finish.
+    if (UpgradeMarkStands()) {
+        if (haveWorking || (haveSample && fso.FileExists(earlierPath))) {
+            kobu::screens::show(QStringLiteral("frmUpgrade1"));
+            return;
+        }
+        QFile::remove(nativePath(App::Path() + QStringLiteral("\\") + kUpgradeMarkName));
+    }
 
     if (!haveSample && !haveWorking) {
-        MsgBox(databaseFailureMessage(), vbCritical, QStringLiteral("Zantiv Video Library - Database failure!"));
+        MsgBox(databaseFailureMessage(), vbCritical, kDatabaseFailureTitle);
         End();
     }
-    if (upgradeUnfinished) {
+    if (haveSample && haveWorking) {
         kobu::screens::show(QStringLiteral("frmUpgrade1"));
         return;
+    }
+    if (!(haveSample ? sampleSettled : workingSettled)) {
+        MsgBox(unsettledJournalMessage(haveSample ? samplePath : workingPath), vbCritical, kDatabaseFailureTitle);
+        End();
     }
     if (!haveSample) {
         kobu::screens::show(QStringLiteral("frmFilmRef"));
         return;
     }
-    if (!haveWorking) {
-        const int answer = MsgBox(newInstallationMessage(), vbOKCancel + vbExclamation,
-                                  QStringLiteral("Zantiv Video Library Version ") + VersionText() +
-                                      QStringLiteral(" - New Installation"));
-        if (answer == vbCancel) End();
-        fso.CopyFile(samplePath, workingPath, true);
-        fso.DeleteFile(samplePath, false);
-        DoEvents();
-        kobu::screens::show(QStringLiteral("frmFilmRef"));
-        return;
-    }
-    kobu::screens::show(QStringLiteral("frmUpgrade1"));
+    const int answer = MsgBox(newInstallationMessage(), vbOKCancel + vbExclamation,
+                              QStringLiteral("Zantiv Video Library Version ") + VersionText() +
+                                  QStringLiteral(" - New Installation"));
+    if (answer == vbCancel) End();
+    fso.CopyFile(samplePath, workingPath, true);
+    fso.DeleteFile(samplePath, false);
+    DoEvents();
+    kobu::screens::show(QStringLiteral("frmFilmRef"));
 }
 
 void ResetForTests() {

@@ -2,6 +2,7 @@
 // title of the screens' message boxes, the record screens' state - and the start-up routine.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -59,9 +60,17 @@ std::int32_t RoundTwips(double value);
 QString VersionText(int major, int minor, int revision);
 QString VersionText();
 
-// The start-up routine: refuses a second copy of the program on the same program folder, then checks
-// the program folder for kobu120.mdb and kobu.mdb and goes one of four ways.
+// The start-up routine: refuses a second copy of the program on the same program folder, rolls back
+// into its file any unfinished change that a crash left beside kobu.mdb, kobuo.mdb or kobu120.mdb,
+// then checks the program folder for kobu120.mdb and kobu.mdb and goes one of four ways - unless the
+// upgrade's mark says an upgrade was started and not finished, which the upgrade window then finishes.
 void Main();
+
+// The mark the upgrade window writes in the program folder before its first move and removes after its
+// last step. Only a file of this name holding exactly this text is the mark.
+extern const QString kUpgradeMarkName;
+extern const QByteArray kUpgradeMarkText;
+bool UpgradeMarkStands();
 
 // Puts every module variable back to its start value (tests only; the program never resets them).
 void ResetForTests();

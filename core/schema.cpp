@@ -53,4 +53,28 @@ void createSchema(sqlite3* db) {
     }
 }
 
+const std::vector<SchemaTable>& schemaTables() {
+    // Read back from a database made in memory, so the declaration above stays the only list.
+    static const std::vector<SchemaTable> tables = [] {
+        std::vector<SchemaTable> result;
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        createSchema(db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                           "WHERE m.type = 'table' ORDER BY m.rowid, p.cid",
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            if (result.empty() || result.back().name != table) result.push_back({table, {}});
+            result.back().columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return result;
+    }();
+    return tables;
+}
+
 } // namespace kobu

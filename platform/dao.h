@@ -122,8 +122,8 @@ class DBEngine {
     // the pages as they stood before that write. Moving or copying the file alone would part the two, and
     // the journal would later be played into whatever file takes the name. This opens the file once, so
     // the engine rolls the journal back into it and removes it. True when no journal is left beside the
-    // file (or there was none); false when it could not be settled (the file missing or unreadable, the
-    // folder read-only). Never throws.
+    // file (or there was none), or only one the engine never plays back (its header blank); false when it
+    // could not be settled (the file missing or unreadable, the folder read-only). Never throws.
     static bool SettleJournal(const QString& path);
 };
 

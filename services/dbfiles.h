@@ -1,6 +1,9 @@
-// The work on the database files that the erase and the upgrade share: the compaction of the working
-// database through its copy kobu-b.mdb, and the names of the steps of that work.
+// The work on the database files that the erase, the upgrade and the restore share: the check that a
+// file is a database of this program, the compaction of the working database through its copy
+// kobu-b.mdb, the upgrade's mark, and the names of the steps of that work.
 #pragma once
+
+#include "core/schema.h"
 
 #include <QString>
 #include <functional>
@@ -14,11 +17,43 @@ namespace kobu::services {
 // The program folder's path followed by "\" and the file name.
 QString programFile(const QString& name);
 
+// What keeps a file from being used as a database of this program.
+struct DatabaseFault {
+    enum Kind {
+        None,
+        Unreadable,    // missing, or it cannot be read
+        NotADatabase,  // empty, or not a database file at all
+        Damaged,       // a database whose pages do not pass the engine's check
+        MissingTable,  // `table` is not in it
+        MissingColumn, // `table` has no column `column`
+    };
+    Kind kind = None;
+    QString table, column;
+    explicit operator bool() const { return kind != None; }
+};
+
+// Checks a file without writing to it (not even a journal): it must be an intact database holding each
+// of the `required` tables with each of its columns (names compared without regard to case; other
+// tables and columns are allowed). A journal beside the file is not looked at: settle it first.
+DatabaseFault CheckProgramDatabase(const QString& path,
+                                   const std::vector<kobu::SchemaTable>& required = kobu::schemaTables());
+
+// Settles the journal a crash left beside a database file (platform::dao::DBEngine::SettleJournal) and
+// throws run-time error 75 naming the file when one stays, so that the file is never moved or copied
+// away from it.
+void SettleBeforeMoving(const QString& path);
+
+// The upgrade's mark (ZantivGlobals::kUpgradeMarkName): written durably before the upgrade's first
+// move, removed after its last step.
+void WriteUpgradeMark();
+void RemoveUpgradeMark();
+
 // Compacts and repairs the program folder's kobu.mdb. No database object may hold it open.
 //
 // The copy kobu-b.mdb is compacted into a work file that then takes the name kobu.mdb in one rename, so
 // that at every moment a complete kobu.mdb stands in the folder; kobu-b.mdb is deleted last. A work file
-// or kobu-b.mdb left by an earlier run that died is overwritten.
+// or kobu-b.mdb left by an earlier run that died is overwritten. A journal left beside kobu.mdb is
+// settled before the copy (SettleBeforeMoving).
 void CompactWorkingDatabase(platform::FileSystemObject& fileSys);
 
 // Each step of the erase, the compaction and the upgrade announces itself by name once it is done

@@ -5,12 +5,10 @@
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "platform/zip.h"
+#include "services/dbfiles.h"
 #include "services/frmOverwrite.h"
 
 #include <QFile>
-#include <QUrl>
-
-#include <sqlite3.h>
 
 using namespace platform;
 using namespace platform::zip;
@@ -364,23 +362,8 @@ void frmBackup::AskOverwrite(QString& text, std::int32_t& response) {
 
 // ---- checking a restored file ---------------------------------------------------------------------
 
-bool IsProgramDatabase(const QString& path) {
-    // Opened read-only and immutable: the check writes nothing, not even a journal.
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?mode=ro&immutable=1";
-    sqlite3* db = nullptr;
-    bool ours = false;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        const char* sql = "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND upper(name) IN "
-                          "('FILMREF', 'BORR', 'VFORMAT', 'FTYPE', 'SETTINGS')), (SELECT quick_check FROM "
-                          "pragma_quick_check)";
-        if (sqlite3_prepare_v2(db, sql, -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
-            ours = sqlite3_column_int(check, 0) == 5 &&
-                   QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 1))) == "ok";
-        sqlite3_finalize(check);
-    }
-    sqlite3_close(db);
-    return ours;
-}
+// Only an intact database holding every column the program reads and writes in each of its five tables
+// may replace the working one.
+bool IsProgramDatabase(const QString& path) { return !CheckProgramDatabase(path); }
 
 } // namespace kobu::services

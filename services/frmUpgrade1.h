@@ -8,7 +8,9 @@
 #include "platform/filesystem.h"
 #include "platform/forms.h"
 
+#include <QString>
 #include <array>
+#include <vector>
 
 namespace platform {
 class CommandButton;
@@ -33,11 +35,13 @@ class frmUpgrade1 : public platform::Form {
     void cmdQuit_Click();
     // Runs one step in the frame every step shares: the page, the work, the closing texts.
     void RunStep(const Page& page, bool& pending, void (frmUpgrade1::*work)(), void (frmUpgrade1::*closing)());
+    bool FilesReady();
     void SwapDatabaseFiles();
     void CopyOldRecords();
     void CleanUpAndCompact();
     void ShowChangeList() {}
     void ClosingAfterCopy();
+    void ClosingAfterRecordCopy();
     void ClosingAfterCompact();
     void ClosingAfterChangeList();
 
@@ -46,6 +50,7 @@ class frmUpgrade1 : public platform::Form {
     bool Step2Pending = false, Step3Pending = false, Step4Pending = false, ChangeListPending = false;
     bool leaving_ = false; // Done: the window may unload
     platform::FileSystemObject FileSys;
+    std::vector<std::pair<QString, int>> emptied_; // per table, the values the copy left empty
 
     platform::CommandButton *cmdContinue = nullptr, *cmdQuit = nullptr;
     std::array<platform::Label*, 10> lines_{}; // Label1 to Label10

@@ -74,7 +74,12 @@ bool DBEngine::SettleJournal(const QString& path) {
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
-    return !QFileInfo::exists(journal);
+    // A journal whose first byte is zero (an empty one included) is never played back: a write killed
+    // before any page reached the file leaves its header still blank, and the file is whole.
+    QFile left(journal);
+    if (!left.exists()) return true;
+    char first = 1;
+    return left.open(QIODevice::ReadOnly) && (left.size() == 0 || (left.read(&first, 1) == 1 && first == 0));
 }
 
 void DataControl::Refresh() {

@@ -229,6 +229,69 @@ class StartupTest : public QObject {
         QCOMPARE(folder.files(), (QStringList{QStringLiteral("kobu.mdb"), QStringLiteral("kobu120.mdb")}));
     }
 
+    // Only the upgrade window's own mark makes start-up resume an upgrade; a kobuo.mdb without it is
+    // left alone, and a mark with nothing left to finish goes. An unfinished change beside the database
+    // that cannot be undone is named, and nothing is touched.
+    void upgradeMarkAndStrayFiles_data() {
+        QTest::addColumn<QStringList>("files"); // "mark": the mark; "other": another file of its name
+        QTest::addColumn<QString>("shown");     // empty: the program ended after a message
+        QTest::addColumn<QString>("title");     // the message's title; empty: none
+        QTest::addColumn<QStringList>("after");
+        const QString filmRef = "frmFilmRef", upgrade = "frmUpgrade1", failure = "Zantiv Video Library - Database failure!";
+        QTest::newRow("stray kobuo.mdb beside kobu.mdb")
+            << QStringList{"kobu.mdb", "kobuo.mdb"} << filmRef << "" << QStringList{"kobu.mdb", "kobuo.mdb"};
+        QTest::newRow("another file of the mark's name")
+            << QStringList{"kobu.mdb", "kobuo.mdb", "other"} << filmRef << ""
+            << QStringList{"kobu-upgrade.mark", "kobu.mdb", "kobuo.mdb"};
+        QTest::newRow("mark beside kobu.mdb")
+            << QStringList{"kobu.mdb", "mark"} << upgrade << "" << QStringList{"kobu-upgrade.mark", "kobu.mdb"};
+        QTest::newRow("mark beside kobuo.mdb and kobu120.mdb")
+            << QStringList{"kobuo.mdb", "kobu120.mdb", "mark"} << upgrade << ""
+            << QStringList{"kobu-upgrade.mark", "kobu120.mdb", "kobuo.mdb"};
+        QTest::newRow("mark beside kobu120.mdb alone")
+            << QStringList{"kobu120.mdb", "mark"} << filmRef
+            << "Zantiv Video Library Version 1.22 Build 173 - New Installation" << QStringList{"kobu.mdb"};
+        QTest::newRow("mark beside kobuo.mdb alone")
+            << QStringList{"kobuo.mdb", "mark"} << "" << failure << QStringList{"kobuo.mdb"};
+        QTest::newRow("kobu.mdb with a change that cannot be undone")
+            << QStringList{"kobu.mdb", "journal"} << "" << failure << QStringList{"kobu.mdb"};
+        QTest::newRow("kobu120.mdb with a change that cannot be undone")
+            << QStringList{"kobu120.mdb", "journal"} << "" << failure << QStringList{"kobu120.mdb"};
+    }
+    void upgradeMarkAndStrayFiles() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, shown);
+        QFETCH(QString, title);
+        QFETCH(QStringList, after);
+        ProgramFolder folder;
+        for (const QString& name : files) {
+            if (name.endsWith(QLatin1String(".mdb"))) {
+                folder.writeSample(name, 3);
+            } else if (name == QLatin1String("journal")) { // a journal the engine can neither read nor remove
+                QVERIFY(QDir(folder.path()).mkdir(files.first() + QStringLiteral("-journal")));
+            } else {
+                QFile mark(folder.file(ZantivGlobals::kUpgradeMarkName));
+                QVERIFY(mark.open(QIODevice::WriteOnly));
+                mark.write(name == QLatin1String("mark") ? ZantivGlobals::kUpgradeMarkText : QByteArray("my notes\n"));
+            }
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString& name : folder.files()) before[name] = fileBytes(folder.file(name));
+        MsgBoxScript boxes;
+        EndRecorder end;
+        QCOMPARE(end.runs(ZantivGlobals::Main), shown.isEmpty());
+        QCOMPARE(shown.isEmpty() ? QStringList() : QStringList{shown}, this->shown);
+        QCOMPARE(boxes.count(), title.isEmpty() ? 0 : 1);
+        QCOMPARE(boxes.last().title, title);
+        QCOMPARE(folder.files(), after);
+        for (const QString& name : after) {
+            if (!before.contains(name) || name == QLatin1String("kobu.mdb") && files.contains("kobu120.mdb")) continue;
+            QVERIFY2(fileBytes(folder.file(name)) == before[name], qPrintable(name));
+        }
+        if (files.contains(QStringLiteral("journal")))
+            QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(folder.file(files.first()))));
+    }
+
     void mixedCaseFileNamesAreFound() {
         ProgramFolder folder;
         folder.writeEmpty(QStringLiteral("Kobu.MDB"));

@@ -2,12 +2,20 @@
 // Runs the erase (the delete screen, both questions answered Yes) or the upgrade (start-up, then every
 // step of the wizard) in the program folder and kills itself with SIGKILL when the named step is done for
 // the given time. Exits with 3 when the step never came.
+//
+// crashstep <program folder> write <file> <sql>
+// Runs the SQL on the folder's file inside a transaction, with a cache so small that the changed pages
+// reach the file before the commit, and kills itself before committing: the file is left with a hot
+// journal beside it.
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "services/dbfiles.h"
 #include "services_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstring>
@@ -17,6 +25,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 5) return 2;
     const QString action = QString::fromLocal8Bit(argv[2]);
+    if (action == QLatin1String("write")) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(QFile::encodeName(QDir(QString::fromLocal8Bit(argv[1])).filePath(QString::fromLocal8Bit(argv[3]))).constData(),
+                         &db) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, argv[4], nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 4;
+        ::kill(::getpid(), SIGKILL);
+    }
     const QByteArray step(argv[3]);
     const int occurrence = std::atoi(argv[4]);
 

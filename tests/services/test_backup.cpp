@@ -254,6 +254,9 @@ class BackupTest : public ScreenTest<frmBackup> {
         QTest::newRow("damaged member") << "crc" << kRestoreFailed;
         QTest::newRow("not a database") << "text" << kNotOurs;
         QTest::newRow("a database of another program") << "foreign" << kNotOurs;
+        QTest::newRow("films with other columns") << "ALTER TABLE FILMREF RENAME COLUMN F_NAME TO TITLE" << kNotOurs;
+        QTest::newRow("films without BOR_TEL") << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL" << kNotOurs;
+        QTest::newRow("settings without P_ORIENT") << "ALTER TABLE Settings DROP COLUMN P_ORIENT" << kNotOurs;
     }
     void badArchives() {
         QFETCH(QString, kind);
@@ -271,6 +274,13 @@ class BackupTest : public ScreenTest<frmBackup> {
             folder->sqlite(QStringLiteral("other.db"), QStringLiteral("CREATE TABLE FILMREF (A); CREATE TABLE BORR (B)"));
             QFile other(folder->file(QStringLiteral("other.db")));
             other.open(QIODevice::ReadOnly);
+            content = other.readAll();
+        }
+        if (kind.startsWith(QLatin1String("ALTER"))) { // our own database, one column changed
+            QVERIFY(QFile::copy(kobu(), folder->file(QStringLiteral("other.db"))));
+            folder->sqlite(QStringLiteral("other.db"), kind);
+            QFile other(folder->file(QStringLiteral("other.db")));
+            QVERIFY(other.open(QIODevice::ReadOnly));
             content = other.readAll();
         }
         if (kind != QLatin1String("none")) writeZip(drive->archive(), {{name, content}});

@@ -10,6 +10,7 @@
 using namespace testing;
 using namespace platform;
 
+
 class CrashTest : public QObject {
     Q_OBJECT
 
@@ -107,23 +108,31 @@ class CrashTest : public QObject {
     void killedDuringTheUpgrade_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("occurrence");
-        QTest::newRow("kobu.mdb moved to kobuo.mdb") << "upgrade-moved-old" << 1;
-        QTest::newRow("kobu120.mdb moved to kobu.mdb") << "upgrade-swapped" << 1;
-        QTest::newRow("first row copied") << "upgrade-copy-row" << 1;
-        QTest::newRow("into the films") << "upgrade-copy-row" << 30;
-        QTest::newRow("copy committed") << "upgrade-copied" << 1;
-        QTest::newRow("kobuo.mdb deleted") << "upgrade-old-deleted" << 1;
-        QTest::newRow("copied to kobu-b.mdb") << "compact-copied" << 1;
-        QTest::newRow("compacted to the work file") << "compact-compacted" << 1;
-        QTest::newRow("work file renamed over kobu.mdb") << "compact-renamed" << 1;
-        QTest::newRow("kobu-b.mdb deleted") << "compact-done" << 1;
+        QTest::addColumn<bool>("stray"); // a kobuo.mdb of no upgrade stands beside both files
+        QTest::newRow("mark written") << "upgrade-marked" << 1 << false;
+        QTest::newRow("stray kobuo.mdb put aside") << "upgrade-set-aside" << 1 << true;
+        QTest::newRow("kobu.mdb moved beside a stray") << "upgrade-moved-old" << 1 << true;
+        QTest::newRow("kobu.mdb moved to kobuo.mdb") << "upgrade-moved-old" << 1 << false;
+        QTest::newRow("kobu120.mdb moved to kobu.mdb") << "upgrade-swapped" << 1 << false;
+        QTest::newRow("first row copied") << "upgrade-copy-row" << 1 << false;
+        QTest::newRow("into the films") << "upgrade-copy-row" << 30 << false;
+        QTest::newRow("copy committed") << "upgrade-copied" << 1 << false;
+        QTest::newRow("kobuo.mdb deleted") << "upgrade-old-deleted" << 1 << false;
+        QTest::newRow("copied to kobu-b.mdb") << "compact-copied" << 1 << false;
+        QTest::newRow("compacted to the work file") << "compact-compacted" << 1 << false;
+        QTest::newRow("work file renamed over kobu.mdb") << "compact-renamed" << 1 << false;
+        QTest::newRow("kobu-b.mdb deleted") << "compact-done" << 1 << false;
+        QTest::newRow("mark removed") << "upgrade-unmarked" << 1 << false;
     }
     void killedDuringTheUpgrade() {
         QFETCH(QString, step);
         QFETCH(int, occurrence);
+        QFETCH(bool, stray);
         ProgramFolder folder;
         writeUpgradeFolder(folder);
         const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        if (stray) folder.writeSample(QStringLiteral("kobuo.mdb"), 7);
+        const QByteArray strayBytes = fileBytes(folder.file(QStringLiteral("kobuo.mdb")));
         killedAt(folder, QStringLiteral("upgrade"), step, occurrence);
 
         MsgBoxScript boxes;
@@ -131,8 +140,62 @@ class CrashTest : public QObject {
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
         QVERIFY(!folder.exists(QStringLiteral("kobuo.mdb")));
         QVERIFY(!folder.exists(QStringLiteral("kobu120.mdb")));
+        QVERIFY(!folder.exists(ZantivGlobals::kUpgradeMarkName));
+        if (stray) QCOMPARE(fileBytes(folder.file(QStringLiteral("kobuo-1.mdb"))), strayBytes);
+        QVERIFY(!folder.exists(stray ? QStringLiteral("kobuo-2.mdb") : QStringLiteral("kobuo-1.mdb")));
         QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT USER_H, USER_W FROM Settings")),
                  QStringLiteral("5000.0|8000.0"));
+        closeWindows();
+    }
+
+    // A program killed inside a write, its small cache having put changed pages into the file before the
+    // commit, leaves the file with a hot journal. The next start, with a new version beside it, rolls the
+    // journal back before anything moves: every earlier record arrives, and each file is intact.
+    void killedInsideAWriteThenUpgraded_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("kobu.mdb") << "kobu.mdb";
+        QTest::newRow("kobu120.mdb") << "kobu120.mdb";
+        QTest::newRow("a stray kobuo.mdb") << "kobuo.mdb";
+    }
+    void killedInsideAWriteThenUpgraded() {
+        QFETCH(QString, file);
+        ProgramFolder folder;
+        writeUpgradeFolder(folder, 400);
+        if (file == QLatin1String("kobuo.mdb")) folder.writeSample(file, 300);
+        const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        const QString committed = dumpRecords(folder, file);
+        const QByteArray before = fileBytes(folder.file(file));
+        QProcess child;
+        child.start(QStringLiteral(CRASH_STEP_PROGRAM),
+                    {folder.path(), QStringLiteral("write"), file,
+                     QStringLiteral("DELETE FROM FILMREF; DELETE FROM BORR; UPDATE Settings SET USER_H = 1")});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(folder.exists(file + QStringLiteral("-journal")));
+        QVERIFY(fileBytes(folder.file(file)) != before); // pages of the write reached the file
+
+        MsgBoxScript boxes;
+        EndRecorder end;
+        QVERIFY(!end.runs(ZantivGlobals::Main));
+        QVERIFY(!folder.exists(file + QStringLiteral("-journal")));
+        auto* wizard = kobu::screens::loaded(QStringLiteral("frmUpgrade1"));
+        QVERIFY(wizard);
+        auto* next = wizard->findChild<CommandButton*>(QStringLiteral("cmdContinue"));
+        next->click();
+        next->click(); // the records are copied; kobuo.mdb is still there
+        for (const QString& name : {QStringLiteral("kobu.mdb"), QStringLiteral("kobuo.mdb")})
+            QCOMPARE(folder.sqlite(name, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobuo.mdb")), earlier);
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
+        if (file == QLatin1String("kobuo.mdb")) {
+            QCOMPARE(folder.sqlite(QStringLiteral("kobuo-1.mdb"), QStringLiteral("PRAGMA integrity_check")),
+                     QStringLiteral("ok"));
+            QCOMPARE(dumpRecords(folder, QStringLiteral("kobuo-1.mdb")), committed);
+        }
+        startAgain(boxes); // the rest of the upgrade
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA integrity_check")),
+                 QStringLiteral("ok"));
         closeWindows();
     }
 };

@@ -5,6 +5,7 @@
 #include "services/dbfiles.h"
 #include "services_fixture.h"
 
+#include <QDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -120,8 +121,8 @@ class UpgradeTest : public WindowTestBase {
         kobu::services::setStepListener([&](const char*) {
             idleWhileWorking = idleWhileWorking && !button("cmdQuit")->isEnabled() && !button("cmdContinue")->isEnabled();
         });
-        const QList<QStringList> filesAfter{
-            {"kobu.mdb", "kobuo.mdb"}, {"kobu.mdb", "kobuo.mdb"}, {"kobu.mdb"}, {"kobu.mdb"}};
+        const QStringList moved{"kobu-upgrade.mark", "kobu.mdb", "kobuo.mdb"};
+        const QList<QStringList> filesAfter{moved, moved, {"kobu.mdb"}, {"kobu.mdb"}};
         const QList<Page> working = workingPages();
         for (int step = 1; step <= 4; ++step) {
             // Seen when the step lets the window events run, after setting its page and before its work.
@@ -209,41 +210,218 @@ class UpgradeTest : public WindowTestBase {
         runToTheEnd();
     }
 
-    // A folder left by an upgrade that died after moving the earlier database aside: start-up shows the
-    // screen again (never the new installation, never the bare sample), and it brings every earlier
-    // record into kobu.mdb.
+    // A folder left by an upgrade that died on its way, the mark still down: start-up shows the window
+    // again (never the new installation, never the bare sample), and it brings every earlier record
+    // into kobu.mdb and takes the mark away.
     void unfinishedUpgradeComesBack_data() {
         QTest::addColumn<QString>("state");
+        QTest::newRow("marked, nothing moved") << "marked";
         QTest::newRow("between the two moves") << "kobuo+kobu120";
         QTest::newRow("after the moves") << "kobuo+sample";
         QTest::newRow("after the copy") << "kobuo+copied";
+        QTest::newRow("after kobuo.mdb went") << "copied";
     }
     void unfinishedUpgradeComesBack() {
         QFETCH(QString, state);
         writeUpgradeFolder(*folder);
         const QString earlier = dumpRecords(*folder, "kobu.mdb");
-        QVERIFY(QFile::rename(folder->file("kobu.mdb"), folder->file("kobuo.mdb")));
-        if (state != QLatin1String("kobuo+kobu120"))
+        kobu::services::WriteUpgradeMark();
+        if (state != QLatin1String("marked"))
+            QVERIFY(QFile::rename(folder->file("kobu.mdb"), folder->file("kobuo.mdb")));
+        if (state != QLatin1String("kobuo+kobu120") && state != QLatin1String("marked"))
             QVERIFY(QFile::rename(folder->file("kobu120.mdb"), folder->file("kobu.mdb")));
-        if (state == QLatin1String("kobuo+copied")) {
+        if (state.endsWith(QLatin1String("copied"))) {
             QFile::remove(folder->file("kobu.mdb"));
             QVERIFY(QFile::copy(folder->file("kobuo.mdb"), folder->file("kobu.mdb")));
         }
+        if (state == QLatin1String("copied")) QFile::remove(folder->file("kobuo.mdb"));
         start();
-        QCOMPARE(boxes->count(), 0);
         runToTheEnd();
+        QCOMPARE(boxes->count(), 0);
         QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
         QCOMPARE(folder->files(), QStringList{"kobu.mdb"});
     }
 
-    // As before: a kobuo.mdb left beside both files stops the first move, and nothing is lost.
-    void earlierWorkFileBesideBothStopsTheFirstMove() {
+    // Beside both files, a kobuo.mdb that no upgrade of this window left is put aside under the first
+    // free name, its bytes as they were, and the upgrade goes on; a name already taken is never reused.
+    void strayEarlierFileIsPutAside_data() {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("aside");
+        QTest::newRow("first name free") << QStringList{} << "kobuo-1.mdb";
+        QTest::newRow("first name taken") << QStringList{"kobuo-1.mdb"} << "kobuo-2.mdb";
+        QTest::newRow("a journal of that name") << QStringList{"kobuo-1.mdb-journal"} << "kobuo-2.mdb";
+    }
+    void strayEarlierFileIsPutAside() {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, aside);
         writeUpgradeFolder(*folder);
-        folder->writeEmpty("kobuo.mdb");
+        const QString earlier = dumpRecords(*folder, "kobu.mdb");
+        folder->writeSample("kobuo.mdb", 7);
+        const QByteArray stray = fileBytes(folder->file("kobuo.mdb"));
+        QMap<QString, QByteArray> before;
+        for (const QString& name : taken) {
+            QFile f(folder->file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("taken " + name.toUtf8()) > 0);
+            before[name] = "taken " + name.toUtf8();
+        }
         start();
-        QVERIFY(end->runs([&] { button("cmdContinue")->click(); }));
-        QCOMPARE(boxes->count(), 1); // the run-time error report
-        QCOMPARE(folder->files(), (QStringList{"kobu.mdb", "kobu120.mdb", "kobuo.mdb"}));
+        runToTheEnd();
+        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
+        QCOMPARE(fileBytes(folder->file(aside)), stray);
+        for (const QString& name : taken) QCOMPARE(fileBytes(folder->file(name)), before[name]);
+        QStringList files = QStringList{"kobu.mdb", aside} + taken;
+        files.sort();
+        QCOMPARE(folder->files(), files);
+    }
+
+    // A file Start Upgrade cannot use is named in a message that says what is wrong and what to do;
+    // nothing is moved, the window stays on its first page, and the next start says the same.
+    void unusableFileMovesNothing_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("change"); // SQL, or "empty" / "text" / "damaged" / "journal"
+        QTest::addColumn<QStringList>("said");
+        const QStringList oldDb{"The upgrade can not use your old Database:", "kobu.mdb"};
+        const QStringList newDb{"The upgrade can not use the new Database of this version:", "kobu120.mdb"};
+        QTest::newRow("zero-byte kobu.mdb") << "kobu.mdb" << "empty" << oldDb + QStringList{"The file is empty or is not a database."};
+        QTest::newRow("kobu.mdb not a database") << "kobu.mdb" << "text" << oldDb + QStringList{"The file is empty or is not a database."};
+        QTest::newRow("damaged kobu.mdb") << "kobu.mdb" << "damaged" << oldDb + QStringList{"The file is damaged."};
+        QTest::newRow("kobu.mdb without BORR")
+            << "kobu.mdb" << "DROP TABLE BORR"
+            << oldDb + QStringList{"It is not a Zantiv Video Library database: it has no table BORR."};
+        QTest::newRow("kobu.mdb without FILMREF.BOR_TEL")
+            << "kobu.mdb" << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL"
+            << oldDb + QStringList{"It is not a Zantiv Video Library database: its table FILMREF has no field BOR_TEL."};
+        QTest::newRow("kobu.mdb with a change that cannot be undone")
+            << "kobu.mdb" << "journal"
+            << oldDb + QStringList{"It was left with an unfinished change that could not be undone: the file or the "
+                                   "folder can not be written."};
+        QTest::newRow("zero-byte kobu120.mdb") << "kobu120.mdb" << "empty" << newDb + QStringList{"The file is empty or is not a database."};
+        QTest::newRow("kobu120.mdb without P_ORIENT")
+            << "kobu120.mdb" << "ALTER TABLE Settings DROP COLUMN P_ORIENT"
+            << newDb + QStringList{"It is not a Zantiv Video Library database: its table Settings has no field P_ORIENT."};
+    }
+    void unusableFileMovesNothing() {
+        QFETCH(QString, file);
+        QFETCH(QString, change);
+        QFETCH(QStringList, said);
+        writeUpgradeFolder(*folder);
+        QFile f(folder->file(file));
+        if (change == QLatin1String("empty") || change == QLatin1String("text")) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (change == QLatin1String("text")) f.write("REF_NUMBER;F_NAME\n1;Alpha\n");
+        } else if (change == QLatin1String("journal")) { // one the engine can neither read nor remove
+            QVERIFY(QDir(folder->path()).mkdir(file + QStringLiteral("-journal")));
+        } else if (change == QLatin1String("damaged")) { // the pages after the first overwritten
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096));
+            f.write(QByteArray(8192, '\x5a'));
+        } else {
+            folder->sqlite(file, change);
+        }
+        f.close();
+        const QStringList files = folder->files();
+        const QByteArray earlier = fileBytes(folder->file("kobu.mdb"));
+        const QByteArray sample = fileBytes(folder->file("kobu120.mdb"));
+
+        QString firstText;
+        for (int run = 1; run <= 2; ++run) {
+            start();
+            boxes->clear();
+            QVERIFY(!end->runs([&] { button("cmdContinue")->click(); }));
+            QCOMPARE(boxes->count(), 1);
+            QCOMPARE(boxes->last().flags, 16);
+            QCOMPARE(boxes->last().title, QStringLiteral("Zantiv Video Library - Upgrade Step 1"));
+            const QStringList lines = boxes->last().text.split("\r\n");
+            QCOMPARE(lines.value(0), said[0]);
+            QCOMPARE(lines.value(1), QDir::toNativeSeparators(folder->file(said[1])));
+            QCOMPARE(lines.value(2), said[2]);
+            QCOMPARE(lines.value(4), QStringLiteral("Nothing has been moved or changed."));
+            QCOMPARE(lines.last(), QStringLiteral("Click OK Button To Return."));
+            if (run == 1) firstText = boxes->last().text;
+            QCOMPARE(boxes->last().text, firstText);
+
+            QCOMPARE(folder->files(), files);
+            QCOMPARE(fileBytes(folder->file("kobu.mdb")), earlier);
+            QCOMPARE(fileBytes(folder->file("kobu120.mdb")), sample);
+            QCOMPARE(shownPage().title, QStringLiteral("Upgrade Step 1 of 4"));
+            QVERIFY(button("cmdQuit")->isEnabled() && button("cmdContinue")->isEnabled());
+            QVERIFY(end->runs([&] { button("cmdQuit")->click(); })); // the user quits; the next start
+            kobu::screens::clear();
+            registerProgramWindows();
+            delete screen;
+            screen = nullptr;
+        }
+    }
+
+    // Once the files are moved, a journal that cannot be settled beside the new kobu.mdb stops the next
+    // start's Start Upgrade with the message, before the copy writes into it or the compaction copies it.
+    void unsettledNewDatabaseStopsTheResumedUpgrade() {
+        writeUpgradeFolder(*folder);
+        kobu::services::WriteUpgradeMark();
+        QVERIFY(QFile::rename(folder->file("kobu.mdb"), folder->file("kobuo.mdb")));
+        QVERIFY(QFile::rename(folder->file("kobu120.mdb"), folder->file("kobu.mdb")));
+        QVERIFY(QDir(folder->path()).mkdir("kobu.mdb-journal"));
+        const QStringList files = folder->files();
+        const QByteArray moved = fileBytes(folder->file("kobu.mdb"));
+        start();
+        QVERIFY(!end->runs([&] { button("cmdContinue")->click(); }));
+        QCOMPARE(boxes->count(), 1);
+        const QStringList lines = boxes->last().text.split("\r\n");
+        QCOMPARE(lines.value(0), QStringLiteral("The upgrade can not use the new Database of this version:"));
+        QCOMPARE(lines.value(1), QDir::toNativeSeparators(folder->file("kobu.mdb")));
+        QCOMPARE(lines.value(5), QStringLiteral("Make sure the program folder and the file can be written, then "
+                                                "start the upgrade again."));
+        QCOMPARE(folder->files(), files);
+        QCOMPARE(fileBytes(folder->file("kobu.mdb")), moved);
+        QCOMPARE(shownPage().title, QStringLiteral("Upgrade Step 1 of 4"));
+    }
+
+    // An earlier database the copy can read but whose values do not all fit: each such value arrives as
+    // Null and is counted per table on the step's page; a missing Settings row leaves the new one as it
+    // was. Every other value arrives unchanged and the upgrade completes.
+    void oddEarlierValuesArriveEmpty_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("emptied"); // SQL giving the earlier rows as they should arrive
+        QTest::addColumn<QString>("counted"); // Label9 after the copy; empty: Label8 and Label9 stay empty
+        QTest::newRow("text in REF_NUMBER")
+            << "UPDATE FILMREF SET REF_NUMBER = 'A12' WHERE rowid = 4"
+            << "UPDATE FILMREF SET REF_NUMBER = NULL WHERE rowid = 4" << "  1 in FILMREF";
+        QTest::newRow("values of the wrong kind in four tables")
+            << "UPDATE Settings SET USER_H = 'tall'; UPDATE BORR SET BOR_DATE = 'never' WHERE rowid = 1;"
+               "UPDATE FILMREF SET PURCH_DATE = 'someday', COST = 'lots', F_NAME = printf('%.300c', 'x') "
+               "WHERE rowid = 6; UPDATE FILMREF SET F_IO = 'maybe' WHERE rowid = 7;"
+               "UPDATE FTYPE SET F_TYPE = printf('%.256c', 'y') WHERE rowid = 1"
+            << "UPDATE Settings SET USER_H = NULL; UPDATE BORR SET BOR_DATE = NULL WHERE rowid = 1;"
+               "UPDATE FILMREF SET PURCH_DATE = NULL, COST = NULL, F_NAME = NULL WHERE rowid = 6;"
+               "UPDATE FILMREF SET F_IO = NULL WHERE rowid = 7; UPDATE FTYPE SET F_TYPE = NULL WHERE rowid = 1"
+            << "  1 in Settings, 1 in BORR, 4 in FILMREF, 1 in FTYPE";
+        QTest::newRow("no Settings row") << "DELETE FROM Settings" << "" << "";
+    }
+    void oddEarlierValuesArriveEmpty() {
+        QFETCH(QString, change);
+        QFETCH(QString, emptied);
+        QFETCH(QString, counted);
+        writeUpgradeFolder(*folder);
+        const QString newSettings = folder->sqlite("kobu120.mdb", "SELECT * FROM Settings");
+        QVERIFY(QFile::copy(folder->file("kobu.mdb"), folder->file("expected.db")));
+        folder->sqlite("kobu.mdb", change);
+        if (!emptied.isEmpty()) folder->sqlite("expected.db", emptied);
+        const QString expected = dumpRecords(*folder, "expected.db");
+        QFile::remove(folder->file("expected.db"));
+        start();
+        button("cmdContinue")->click();
+        button("cmdContinue")->click();
+        const Page copied = shownPage();
+        QCOMPARE(copied.lines[7], counted.isEmpty() ? QString() : QStringLiteral("  Some values did not fit the new Database and were left empty:"));
+        QCOMPARE(copied.lines[8], counted);
+        runToTheEnd();
+        QCOMPARE(boxes->count(), 0);
+        QCOMPARE(dumpRecords(*folder, "kobu.mdb"), expected);
+        if (change.startsWith(QLatin1String("DELETE")))
+            QCOMPARE(folder->sqlite("kobu.mdb", "SELECT * FROM Settings"), newSettings);
+        else
+            QCOMPARE(folder->sqlite("kobu.mdb", "SELECT USER_L, USER_T, USER_W FROM Settings"),
+                     QStringLiteral("300.0|450.0|8000.0"));
     }
 };
 

@@ -23,6 +23,11 @@ ProgramFolder::ProgramFolder() {
 
 ProgramFolder::~ProgramFolder() { platform::App::setPath(QString()); }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool ProgramFolder::exists(const QString& name) const { return QFileInfo::exists(file(name)); }
 
 QStringList ProgramFolder::files() const {

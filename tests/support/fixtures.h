@@ -25,6 +25,9 @@ bool clickListEntry(platform::ListBox* list, const QString& text);
 // Save Add, Save Edit, named without "cmd" and joined by commas ("Cancel,SaveAdd").
 QString enabledMaintenanceButtons(const QWidget* window);
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
 // A fresh program folder; the application object points at it while the fixture lives.
 class ProgramFolder {
   public:
