@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "platform/dao.h"
+#include "core/dbcheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <cmath>
 
 using namespace platform;
+using kobu::CheckProgramDatabase;
+using kobu::DatabaseFault;
+using kobu::PageCheck;
 
 namespace ZantivGlobals {
 
@@ -194,6 +198,26 @@ QString unsettledJournalMessage(const QString& path) {
     });
 }
 
+// A database the program cannot open: which file, what is wrong with it, and what the user can do.
+QString unusableDatabaseMessage(const QString& path, const DatabaseFault& fault, bool sample) {
+    QStringList lines{
+        QStringLiteral("Zantiv Video Library Program  Version ") + VersionText(),
+        QString(),
+        sample ? QStringLiteral("The new Database of this version can not be used:")
+               : QStringLiteral("The Database can not be used:"),
+        QDir::toNativeSeparators(nativePath(path)),
+        faultText(fault),
+        QString(),
+        QStringLiteral("Nothing has been changed."),
+    };
+    if (sample)
+        lines << QStringLiteral("Install Zantiv Video Library again to get a good new Database.");
+    else
+        lines << QStringLiteral("Put a good copy of your Database (from a backup) in its place, or move the file")
+              << QStringLiteral("out of the program folder and install Zantiv Video Library again to start anew.");
+    return joinLines(lines);
+}
+
 } // namespace
 
 const QString kUpgradeMarkName = QStringLiteral("kobu-upgrade.mark");
@@ -247,8 +271,15 @@ void Main() {
         kobu::screens::show(QStringLiteral("frmUpgrade1"));
         return;
     }
+    // The one database this start would use is looked at before anything is done with it: a file the
+    // screens cannot open is named here, and nothing is changed, rather than failing at every start.
+    const QString usedPath = haveSample ? samplePath : workingPath;
     if (!(haveSample ? sampleSettled : workingSettled)) {
-        MsgBox(unsettledJournalMessage(haveSample ? samplePath : workingPath), vbCritical, kDatabaseFailureTitle);
+        MsgBox(unsettledJournalMessage(usedPath), vbCritical, kDatabaseFailureTitle);
+        End();
+    }
+    if (const DatabaseFault fault = CheckProgramDatabase(usedPath, kobu::schemaTables(), PageCheck::Skip)) {
+        MsgBox(unusableDatabaseMessage(usedPath, fault, haveSample), vbCritical, kDatabaseFailureTitle);
         End();
     }
     if (!haveSample) {

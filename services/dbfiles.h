@@ -1,9 +1,8 @@
-// The work on the database files that the erase, the upgrade and the restore share: the check that a
-// file is a database of this program, the compaction of the working database through its copy
+// The work on the database files that the erase, the upgrade and the restore share: the compaction of the working database through its copy
 // kobu-b.mdb, the upgrade's mark, and the names of the steps of that work.
 #pragma once
 
-#include "core/schema.h"
+#include "core/dbcheck.h"
 
 #include <QString>
 #include <functional>
@@ -16,27 +15,6 @@ namespace kobu::services {
 
 // The program folder's path followed by "\" and the file name.
 QString programFile(const QString& name);
-
-// What keeps a file from being used as a database of this program.
-struct DatabaseFault {
-    enum Kind {
-        None,
-        Unreadable,    // missing, or it cannot be read
-        NotADatabase,  // empty, or not a database file at all
-        Damaged,       // a database whose pages do not pass the engine's check
-        MissingTable,  // `table` is not in it
-        MissingColumn, // `table` has no column `column`
-    };
-    Kind kind = None;
-    QString table, column;
-    explicit operator bool() const { return kind != None; }
-};
-
-// Checks a file without writing to it (not even a journal): it must be an intact database holding each
-// of the `required` tables with each of its columns (names compared without regard to case; other
-// tables and columns are allowed). A journal beside the file is not looked at: settle it first.
-DatabaseFault CheckProgramDatabase(const QString& path,
-                                   const std::vector<kobu::SchemaTable>& required = kobu::schemaTables());
 
 // Settles the journal a crash left beside a database file (platform::dao::DBEngine::SettleJournal) and
 // throws run-time error 75 naming the file when one stays, so that the file is never moved or copied

@@ -50,25 +50,6 @@ void copyField(dao::Recordset& to, const dao::Recordset& from, const QString& fi
     }
 }
 
-QString faultText(const DatabaseFault& fault) {
-    switch (fault.kind) {
-    case DatabaseFault::Unreadable:
-        return QStringLiteral("The file can not be read.");
-    case DatabaseFault::NotADatabase:
-        return QStringLiteral("The file is empty or is not a database.");
-    case DatabaseFault::Damaged:
-        return QStringLiteral("The file is damaged.");
-    case DatabaseFault::MissingTable:
-        return QStringLiteral("It is not a Zantiv Video Library database: it has no table %1.").arg(fault.table);
-    case DatabaseFault::MissingColumn:
-        return QStringLiteral("It is not a Zantiv Video Library database: its table %1 has no field %2.")
-            .arg(fault.table, fault.column);
-    case DatabaseFault::None:
-        break;
-    }
-    return {};
-}
-
 const QString kDoNotCancel = QStringLiteral("  For your own sake do NOT cancel the upgrade!");
 const QString kThanks = QStringLiteral("  Thanks for using Zantiv Video Library!");
 

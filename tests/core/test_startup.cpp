@@ -285,11 +285,61 @@ class StartupTest : public QObject {
         QCOMPARE(boxes.last().title, title);
         QCOMPARE(folder.files(), after);
         for (const QString& name : after) {
-            if (!before.contains(name) || name == QLatin1String("kobu.mdb") && files.contains("kobu120.mdb")) continue;
+            if (!before.contains(name) || (name == QLatin1String("kobu.mdb") && files.contains("kobu120.mdb"))) continue;
             QVERIFY2(fileBytes(folder.file(name)) == before[name], qPrintable(name));
         }
         if (files.contains(QStringLiteral("journal")))
             QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(folder.file(files.first()))));
+    }
+
+    // The one database a start would use, when the screens could not open it: named with what is wrong
+    // and what to do, the program ends and every file stays as it was, at this start and the next.
+    void unusableDatabaseIsNamedAndLeftAlone_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content"); // "text", "empty" or SQL run on a good database
+        QTest::addColumn<QString>("wrong");
+        const QString notADatabase = "The file is empty or is not a database.";
+        for (const QString name : {"kobu.mdb", "kobu120.mdb"}) {
+            QTest::addRow("%s of text", qPrintable(name)) << name << "text" << notADatabase;
+            QTest::addRow("%s of no bytes", qPrintable(name)) << name << "empty" << notADatabase;
+            QTest::addRow("%s without a column", qPrintable(name))
+                << name << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL"
+                << "It is not a Zantiv Video Library database: its table FILMREF has no field BOR_TEL.";
+            QTest::addRow("%s without a table", qPrintable(name))
+                << name << "DROP TABLE BORR" << "It is not a Zantiv Video Library database: it has no table BORR.";
+        }
+    }
+    void unusableDatabaseIsNamedAndLeftAlone() {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, wrong);
+        ProgramFolder folder;
+        if (content == QLatin1String("text") || content == QLatin1String("empty")) {
+            QFile f(folder.file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (content == QLatin1String("text")) f.write("Some notes a user saved under the wrong name.\n");
+        } else {
+            folder.writeSample(name, 3);
+            folder.sqlite(name, content);
+        }
+        const QByteArray before = fileBytes(folder.file(name));
+        const bool sample = name == QLatin1String("kobu120.mdb");
+        for (int start = 0; start < 2; ++start) {
+            MsgBoxScript boxes;
+            EndRecorder end;
+            QVERIFY(end.runs(ZantivGlobals::Main));
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().flags, 16);
+            QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library - Database failure!"));
+            QCOMPARE(boxes.last().text.split(QStringLiteral("\r\n")).mid(2, 5),
+                     (QStringList{sample ? "The new Database of this version can not be used:"
+                                         : "The Database can not be used:",
+                                  QDir::toNativeSeparators(folder.file(name)), wrong, "",
+                                  "Nothing has been changed."}));
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(folder.files(), QStringList{name});
+            QCOMPARE(fileBytes(folder.file(name)), before);
+        }
     }
 
     void mixedCaseFileNamesAreFound() {

@@ -406,20 +406,6 @@ class FilmRefTest : public ScreenTest<> {
         QCOMPARE(screen->Width(), 9495.f);
         QCOMPARE(screen->Height(), 6975.f);
     }
-
-    void notADatabaseEndsWithTheErrorAndLeavesTheFile() {
-        QFile f(folder->file(QStringLiteral("kobu.mdb")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        const QByteArray junk("This is not a database, just some text that a user saved under the wrong name.\n");
-        f.write(junk);
-        f.close();
-        QVERIFY(end->runs(ZantivGlobals::Main));
-        QCOMPARE(boxes->count(), 1);
-        QVERIFY2(boxes->last().text.startsWith(QStringLiteral("Run-time error '")), qPrintable(boxes->last().text));
-        QVERIFY2(boxes->last().text.contains(QStringLiteral("kobu.mdb")), qPrintable(boxes->last().text));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), junk);
-    }
 };
 
 QTEST_MAIN(FilmRefTest)
