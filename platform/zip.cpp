@@ -423,7 +423,8 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
             }
             if (oldSize > 0) {
                 keepEarlier();
-                if (!QFile::remove(archive_)) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+                if (!QFile::remove(archive_))
+                    return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
                 free = zip_.room(folder_);
                 if (provenRoom_ >= 0) free = std::min(free, provenRoom_ + oldSize);
             }
@@ -439,7 +440,8 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
 
 ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int64_t n) {
     std::int64_t allowed = n;
-    if (zip_.mediumLimit() > 0) allowed = std::clamp<std::int64_t>(zip_.mediumLimit() - usedBeside_ - segmentWritten_, 0, n);
+    if (zip_.mediumLimit() > 0)
+        allowed = std::clamp<std::int64_t>(zip_.mediumLimit() - usedBeside_ - segmentWritten_, 0, n);
     accepted_ = 0;
     int error = 0;
     while (accepted_ < allowed) {
@@ -459,7 +461,8 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int
     zip_.step(QStringLiteral("Writing disk %1").arg(disk_ + 1), segmentWritten_,
               std::min(segmentRoom_, total_ - (archiveWritten_ - segmentWritten_)));
     zip_.overall(overallText_,
-                 size_ + std::int64_t(double(archiveWritten_) * double(size_) / double(std::max<std::int64_t>(total_, 1))),
+                 size_ + std::int64_t(double(archiveWritten_) * double(size_) /
+                                      double(std::max<std::int64_t>(total_, 1))),
                  2 * size_);
     if (accepted_ == n) return Put::Done;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
@@ -501,7 +504,8 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::writeTail() {
     for (;;) {
         if (segmentRoom_ - segmentWritten_ < centralSize_ + kEndSize && !nextDisk()) return Put::Failed;
         const std::int64_t at = segmentWritten_;
-        const QByteArray tail = central_(spanned_ ? 4 : 0) + endRecord(disk_, std::uint32_t(centralSize_), std::uint32_t(at));
+        const QByteArray tail =
+            central_(spanned_ ? 4 : 0) + endRecord(disk_, std::uint32_t(centralSize_), std::uint32_t(at));
         const Put result = put(tail.constData(), tail.size());
         if (result != Put::Full || !spanned_) return result;
         // What went out of the tail is taken back: it goes whole onto the next medium.
@@ -527,11 +531,11 @@ bool ZipControl::SetWriter::nextDisk() {
     }
     if (!finishSegment(false)) return false;
     ++disk_;
-    return prepare(disk_,
-                   QStringLiteral("Disk %1 of the backup is full.\r\nRemove it, insert disk %2 in drive A: and click OK.")
-                       .arg(disk_)
-                       .arg(disk_ + 1),
-                   1);
+    const QString ask = QStringLiteral("Disk %1 of the backup is full.\r\n"
+                                       "Remove it, insert disk %2 in drive A: and click OK.")
+                            .arg(disk_)
+                            .arg(disk_ + 1);
+    return prepare(disk_, ask, 1);
 }
 
 // The segment takes the archive's name once all of it is on the medium, and the name lasts.
@@ -541,7 +545,8 @@ bool ZipControl::SetWriter::finishSegment(bool last) {
     const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed || ::rename(QFile::encodeName(work_).constData(), QFile::encodeName(archive_).constData()) != 0 ||
+    if (!synced || !closed ||
+        ::rename(QFile::encodeName(work_).constData(), QFile::encodeName(archive_).constData()) != 0 ||
         !syncFolder(folder_))
         return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
     previous_ = identity(archive_);

@@ -230,7 +230,9 @@ class FileSystemTest : public QObject {
         if (kind == QLatin1String("file")) writeFile(entry, "x");
         if (kind == QLatin1String("link")) QVERIFY(QFile::link(p(QStringLiteral("target")), entry));
         if (kind == QLatin1String("dangling"))
-            QCOMPARE(::symlink(QFile::encodeName(p(QStringLiteral("none"))).constData(), QFile::encodeName(entry).constData()), 0);
+            QCOMPARE(::symlink(QFile::encodeName(p(QStringLiteral("none"))).constData(),
+                               QFile::encodeName(entry).constData()),
+                     0);
         if (kind == QLatin1String("foreign")) {
             if (::geteuid() != 0) QSKIP("only root can give a folder to another user");
             QCOMPARE(::chown(QFile::encodeName(entry).constData(), 65534, 65534), 0);

@@ -411,8 +411,9 @@ class BackupTest : public ScreenTest<frmBackup> {
             f.write("somebody's own file");
         }
         if (link) QVERIFY(QFile::link(target, work));
-        for (const QString& own : {target, target + QStringLiteral("/kobu.mdb"), target + QStringLiteral("/letter.txt")})
-            if (!link) QCOMPARE(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+        if (!link)
+            for (const QString& own : {QString(), QStringLiteral("/kobu.mdb"), QStringLiteral("/letter.txt")})
+                QCOMPARE(::chown(QFile::encodeName(target + own).constData(), 65534, 65534), 0);
         const QByteArray before = hashOf(kobu());
         writeZip(drive->archive(), {{"kobu.mdb", "not restored"}});
         QFile written(drive->archive());
@@ -430,7 +431,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls()[0].flags, 16);
         QCOMPARE(drive->calls()[0].title, kCaption);
         QCOMPARE(QFileInfo(work).isSymLink(), link);
-        QCOMPARE(QDir(target).entryList(QDir::Files), (QStringList{QStringLiteral("kobu.mdb"), QStringLiteral("letter.txt")}));
+        QCOMPARE(QDir(target).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("kobu.mdb"), QStringLiteral("letter.txt")}));
         for (const char* name : {"kobu.mdb", "letter.txt"}) {
             QFile f(target + u'/' + QLatin1String(name));
             QVERIFY(f.open(QIODevice::ReadOnly));

@@ -88,7 +88,8 @@ class ZipTest : public QObject {
                                     QStringLiteral("joined.zip"), QStringLiteral("kobudb.zip")},
                                    join, &code);
         QVERIFY2(code == 0, qPrintable(joined));
-        const QString tested = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("joined.zip")}, join, &code);
+        const QString tested =
+            run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("joined.zip")}, join, &code);
         QVERIFY2(code == 0 && tested.contains(QLatin1String("No errors")), qPrintable(tested));
     }
 
