@@ -3,13 +3,19 @@
 #include "platform/runtime.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +30,23 @@ namespace {
     }
 }
 
+// Creates each missing folder of the path readable by its owner only; folders that exist stay as they are.
+void makePrivatePath(const QString& folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) return;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder) makePrivatePath(parent);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+// Drive C: when the user names no folder: a folder of the user's own, never one that other users share.
+QString privateDriveC() {
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString folder = cache + QStringLiteral("/kobu");
+    makePrivatePath(folder);
+    return folder;
+}
+
 QString driveFolder(QChar letter) {
     const char upper = char(letter.toUpper().toLatin1());
     if (upper == 'A') {
@@ -32,7 +55,7 @@ QString driveFolder(QChar letter) {
     }
     if (upper == 'C') {
         const QByteArray env = qgetenv("KOBU_DRIVE_C");
-        return env.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(env);
+        return env.isEmpty() ? privateDriveC() : QString::fromLocal8Bit(env);
     }
     // No other drive exists here.
     return QStringLiteral("/nonexistent-drive-%1").arg(QChar::fromLatin1(upper));
@@ -46,7 +69,62 @@ bool readOnly(const QString& path) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// A folder's descriptor, closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int d) : fd(d) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The names in the folder open at `fd`, without "." and "..".
+bool namesIn(int fd, std::vector<std::string>& names) {
+    const int copy = ::dup(fd);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0) ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Works through the folder open at `fd`, depth first, without following a symbolic link: a link is an
+// entry like a file. With `remove` every entry is removed; without, the walk only looks for a read-only
+// file and fails on the first one. False on any failure.
+bool walkFolder(int fd, bool remove) {
+    std::vector<std::string> names;
+    if (!namesIn(fd, names)) return false;
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(st.st_mode)) {
+            const Descriptor sub(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.fd < 0 || !walkFolder(sub.fd, remove)) return false;
+        } else if (!remove && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            return false;
+        }
+        if (remove && ::unlinkat(fd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+Standing standingOf(const QString& windowsPath) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(nativePath(windowsPath)).constData(), &st) != 0) return Standing::Nothing;
+    if (S_ISLNK(st.st_mode)) return Standing::SymbolicLink;
+    return st.st_uid == ::geteuid() ? Standing::Own : Standing::OtherUser;
+}
 
 QString nativePath(const QString& windowsPath) {
     QString path = windowsPath;
@@ -144,18 +222,28 @@ void FileSystemObject::CreateFolder(const QString& path) {
     const QString folder = nativePath(path);
     if (QFileInfo::exists(folder)) fail(58);
     if (!QFileInfo(QFileInfo(folder).absolutePath()).isDir()) fail(76);
-    if (!QDir().mkdir(folder)) fail(70);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) fail(errno == EEXIST ? 58 : 70);
 }
 
 void FileSystemObject::DeleteFolder(const QString& path, bool force) {
     const QString folder = nativePath(path);
-    if (!QFileInfo(folder).isDir()) fail(76);
-    if (!force) {
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (readOnly(it.next())) fail(70);
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(QFileInfo(folder).fileName());
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) fail(76);
+    if (S_ISLNK(st.st_mode)) fail(70); // the folder it points to is not ours to empty
+    if (!S_ISDIR(st.st_mode)) fail(76);
+    // Opened by name inside its parent, refusing a link, so that what is emptied is the folder just looked at.
+    const Descriptor parent(::open(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0) fail(70);
+    {
+        const Descriptor self(::openat(parent.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (self.fd < 0) fail(70);
+        // Without force a read-only file inside stops the removal before anything is deleted.
+        if (!force && !walkFolder(self.fd, false)) fail(70);
+        if (!walkFolder(self.fd, true)) fail(70);
     }
-    if (!QDir(folder).removeRecursively()) fail(70);
+    if (::unlinkat(parent.fd, name.constData(), AT_REMOVEDIR) != 0) fail(70);
 }
 
 } // namespace platform

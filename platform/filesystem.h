@@ -6,9 +6,15 @@
 namespace platform {
 
 // Translates a Windows path: "\" separators, drive letters mapped to folders (A: to $KOBU_DRIVE_A or
-// /media/floppy0, C: to $KOBU_DRIVE_C or the system temporary folder), and each existing name matched
-// without regard to case inside its folder. A name that does not exist keeps the spelling it was given.
+// /media/floppy0, C: to $KOBU_DRIVE_C or the user's own folder "kobu" in the user's cache folder, which
+// is created readable by its owner only), and each existing name matched without regard to case inside
+// its folder. A name that does not exist keeps the spelling it was given.
 QString nativePath(const QString& windowsPath);
+
+// What stands at a path, the last name not followed when it is a symbolic link: nothing, a file or
+// folder of this user's own, a symbolic link, or a file or folder that belongs to another user.
+enum class Standing { Nothing, Own, SymbolicLink, OtherUser };
+Standing standingOf(const QString& windowsPath);
 
 // Failures are platform::RuntimeError with the runtime's numbers: 53 "File not found",
 // 58 "File already exists", 70 "Permission denied", 76 "Path not found".
@@ -20,7 +26,10 @@ class FileSystemObject {
     void DeleteFile(const QString& path, bool force = false);
     void MoveFile(const QString& source, const QString& destination);
     bool FolderExists(const QString& path) const;
+    // The new folder is readable by its owner only.
     void CreateFolder(const QString& path);
+    // Never follows a symbolic link: a link inside is removed as the link it is, and a link in the
+    // folder's own place is refused (70) with nothing removed.
     void DeleteFolder(const QString& path, bool force = false);
 };
 

@@ -13,11 +13,14 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <vector>
 
 namespace platform::zip {
@@ -69,10 +72,38 @@ FileIdentity identity(const QString& path) {
     return {st.st_dev, st.st_ino, st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-bool syncAndClose(QFile& file) {
-    const bool ok = file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    return ok && file.error() == QFileDevice::NoError;
+constexpr std::int64_t kEndSize = 22;
+
+// The end record of an archive whose central directory is whole on medium `disk`.
+QByteArray endRecord(int disk, std::uint32_t centralSize, std::uint32_t centralOffset) {
+    QByteArray b;
+    put32(b, kEndSig);
+    put16(b, std::uint32_t(disk));
+    put16(b, std::uint32_t(disk)); // the medium the central directory starts on
+    put16(b, 1);                   // entries on this medium
+    put16(b, 1);                   // entries in all
+    put32(b, centralSize);
+    put32(b, centralOffset);
+    put16(b, 0);
+    return b;
+}
+
+// Bytes in the files on a medium, but for the one named.
+std::int64_t bytesOnMedium(const QString& folder, const QString& except) {
+    std::int64_t used = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : files)
+        if (f.absoluteFilePath() != QFileInfo(except).absoluteFilePath()) used += f.size();
+    return used;
+}
+
+// Makes the names in a folder last (a rename is durable once this returns true).
+bool syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // a file system that cannot sync a folder
+    ::close(fd);
+    return ok;
 }
 
 // A member name that stays inside the folder it is extracted into: relative, without "..", without a
@@ -139,12 +170,67 @@ void Component::overall(const QString& text, std::int64_t done, std::int64_t tot
     progress(1, text, done, total);
 }
 
-std::int64_t Component::room(const QString& folder, const QString& existing) const {
-    std::int64_t free = QStorageInfo(folder).bytesAvailable();
-    const QFileInfo old(existing);
-    if (old.isFile()) free += old.size();
-    return capacity_ > 0 ? std::min(free, capacity_) : free;
+std::int64_t Component::room(const QString& folder) const {
+    std::int64_t free = std::max<qint64>(QStorageInfo(folder).bytesAvailable(), 0);
+    if (capacity_ > 0) free = std::min(free, capacity_ - bytesOnMedium(folder, {}));
+    return std::max<std::int64_t>(free, 0);
 }
+
+// Writes the archive onto one medium after another (see the header for what each medium holds).
+class ZipControl::SetWriter {
+  public:
+    SetWriter(ZipControl& zip, const QString& archive, QFile& packed, std::int64_t size, std::int64_t packedSize,
+              const QByteArray& local, std::int64_t centralSize, std::function<QByteArray(std::uint32_t)> central,
+              const QString& overallText);
+    ~SetWriter();
+    SetWriter(const SetWriter&) = delete;
+    SetWriter& operator=(const SetWriter&) = delete;
+
+    // Writes the whole archive; false when it stopped (its message raised).
+    bool run();
+
+  private:
+    enum class Put { Done, Full, Failed };
+    // Makes the medium in the drive ready for segment `number`, asking for it first with `ask` (message
+    // `askId`) when that is not empty; false when the backup stopped.
+    bool prepare(int number, QString ask, int askId);
+    // Writes to the segment; Full when the medium took only `accepted_` bytes of them.
+    Put put(const char* data, std::int64_t n);
+    Put writeStart();
+    Put writeData();
+    Put writeTail();
+    bool nextDisk();
+    bool finishSegment(bool last);
+    void abandonSegment();
+    void keepEarlier();
+    void putEarlierBack();
+    void giveBackEarlier();
+    void stop();
+    bool failed(int id, const QString& text);
+
+    ZipControl& zip_;
+    const QString archive_, folder_, work_;
+    QFile& packed_;
+    const std::int64_t size_, packedSize_;
+    const QByteArray local_;
+    const std::int64_t centralSize_;
+    const std::function<QByteArray(std::uint32_t)> central_;
+    const QString overallText_;
+    const std::int64_t single_; // the archive's size when it is not spanned
+
+    bool spanned_ = false;
+    std::int64_t total_ = 0, archiveWritten_ = 0, packedDone_ = 0;
+    int disk_ = 0;
+    int fd_ = -1;
+    std::int64_t segmentRoom_ = 0, segmentWritten_ = 0, accepted_ = 0;
+    std::int64_t usedBeside_ = 0;  // bytes in the other files of the medium (for a test's medium limit)
+    std::int64_t provenRoom_ = -1; // the room the medium in the drive proved to have, when it fell short
+    FileIdentity previous_;        // the segment last completed
+    // The earlier archive of the medium in the drive or of the one that holds the segment last
+    // completed, kept while the backup may still stop before that medium leaves the drive.
+    std::unique_ptr<QTemporaryFile> earlier_;
+    bool earlierInDrive_ = false; // no other medium was asked for since it was kept
+};
 
 // ---- zip ----------------------------------------------------------------------------------------
 
@@ -237,53 +323,80 @@ void ZipControl::writeArchive() {
         }
         return b + memberName;
     };
-    auto endRecord = [](int disk, int centralDisk, std::uint32_t centralSize, std::uint32_t centralOffset) {
-        QByteArray b;
-        put32(b, kEndSig);
-        put16(b, std::uint32_t(disk));
-        put16(b, std::uint32_t(centralDisk));
-        put16(b, disk == centralDisk ? 1 : 0);
-        put16(b, 1);
-        put32(b, centralSize);
-        put32(b, centralOffset);
-        put16(b, 0);
-        return b;
-    };
     const QByteArray local = header(false, 0);
     const std::int64_t centralSize = header(true, 0).size();
-    const std::int64_t endSize = 22;
-    const std::int64_t single = local.size() + packedSize + centralSize + endSize;
     if (size >= 0xFFFFFFFFLL || packedSize >= 0xFFFFFFFFLL) {
         fail(4, QStringLiteral("The file %1 is too large for this archive.").arg(member));
         return;
     }
 
     // ---- the media ----
-    FileIdentity previous;
-    QFile segment(archive);
-    std::int64_t segmentRoom = 0, segmentWritten = 0, archiveWritten = 0;
-    std::int64_t total = single; // grows by 4 when the archive spans
-    int disk = 0;
-    auto prepare = [&](int number) {
-        QString ask = number > 0 ? QStringLiteral("Disk %1 of the backup is full.\r\n"
-                                                  "Remove it, insert disk %2 in drive A: and click OK.")
-                                       .arg(number)
-                                       .arg(number + 1)
-                                 : QString();
-        int askId = 1;
-        for (;;) {
-            if (!ask.isEmpty() && !askMedium(askId, number + 1, ask)) return false;
-            if (!QFileInfo(folder).isDir()) {
-                if (number == 0 && ask.isEmpty()) {
-                    fail(2, QStringLiteral("There is no disk in drive A:."));
-                    return false;
-                }
-                ask = QStringLiteral("There is no disk in drive A:.\r\nInsert disk %1 of the backup and click OK.")
-                          .arg(number + 1);
-                askId = 1;
-                continue;
+    SetWriter writer(*this, archive, packed, size, packedSize, local, centralSize,
+                     [&](std::uint32_t localOffset) { return header(true, localOffset); }, overallText);
+    if (writer.run()) status_ = 0;
+}
+
+// ---- zip: the media -------------------------------------------------------------------------------
+
+ZipControl::SetWriter::SetWriter(ZipControl& zip, const QString& archive, QFile& packed, std::int64_t size,
+                                 std::int64_t packedSize, const QByteArray& local, std::int64_t centralSize,
+                                 std::function<QByteArray(std::uint32_t)> central, const QString& overallText)
+    : zip_(zip), archive_(archive), folder_(QFileInfo(archive).absolutePath()),
+      work_(archive + QStringLiteral(".part")), packed_(packed), size_(size), packedSize_(packedSize),
+      local_(local), centralSize_(centralSize), central_(std::move(central)), overallText_(overallText),
+      single_(local.size() + packedSize + centralSize + kEndSize) {}
+
+ZipControl::SetWriter::~SetWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ZipControl::SetWriter::run() {
+    total_ = single_;
+    if (!prepare(0, {}, 1)) return false;
+    for (;;) {
+        spanned_ = single_ > segmentRoom_;
+        if (spanned_ && !zip_.get(23).toBool())
+            return failed(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
+        total_ = single_ + (spanned_ ? 4 : 0);
+        Put result = writeStart();
+        if (result == Put::Done) result = writeData();
+        if (result == Put::Done) result = writeTail();
+        if (result == Put::Failed) return false;
+        if (result == Put::Done) break;
+        // The medium took less than it said it had room for, while the archive was laid out for it alone
+        // (or before its first headers were out): laid out again for the room it proved to have.
+        provenRoom_ = segmentWritten_;
+        abandonSegment();
+        archiveWritten_ = packedDone_ = 0;
+        total_ = single_;
+        if (!prepare(0, {}, 1)) return false;
+    }
+    if (!finishSegment(true)) return false;
+    earlier_.reset();
+    return true;
+}
+
+bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
+    for (;;) {
+        if (!ask.isEmpty()) {
+            earlierInDrive_ = false; // the user may change the medium now
+            zip_.requested_ = number + 1;
+            if (zip_.message(askId, OkCancelExclamation, ask) != vbOK) {
+                stop();
+                zip_.fail(6, QStringLiteral("The operation was cancelled."));
+                return false;
             }
-            if (number > 0 && identity(archive) == previous) {
+            provenRoom_ = -1;
+        }
+        if (!QFileInfo(folder_).isDir()) {
+            if (number == 0 && ask.isEmpty()) return failed(2, QStringLiteral("There is no disk in drive A:."));
+            ask = QStringLiteral("There is no disk in drive A:.\r\nInsert disk %1 of the backup and click OK.")
+                      .arg(number + 1);
+            askId = 1;
+            continue;
+        }
+        if (number > 0) {
+            if (identity(archive_) == previous_) {
                 ask = QStringLiteral("The disk in drive A: is still disk %1 of the backup.\r\n"
                                      "Insert disk %2 and click OK.")
                           .arg(number)
@@ -291,84 +404,219 @@ void ZipControl::writeArchive() {
                 askId = 1;
                 continue;
             }
-            segmentRoom = room(folder, archive);
-            if (segmentRoom < kMinRoom) {
+            earlier_.reset(); // its medium has left the drive, with a complete part of this backup
+        }
+        QFile::remove(work_); // left by a backup that died
+        const QFileInfo old(archive_);
+        const std::int64_t oldSize = old.isFile() ? old.size() : 0;
+        std::int64_t free = zip_.room(folder_);
+        if (provenRoom_ >= 0) free = std::min(free, provenRoom_);
+        if (free < total_ - archiveWritten_) {
+            // No room for the rest of the backup beside the earlier archive: the earlier one makes way.
+            if (free + oldSize < kMinRoom) {
+                giveBackEarlier();
                 ask = QStringLiteral("The disk in drive A: is full.\r\n"
                                      "Insert a blank formatted disk as disk %1 of the backup and click OK.")
                           .arg(number + 1);
                 askId = 0;
                 continue;
             }
-            if (QFileInfo::exists(archive) && !QFile::remove(archive)) {
-                fail(4, QStringLiteral("The disk in drive A: cannot be written."));
-                return false;
+            if (oldSize > 0) {
+                keepEarlier();
+                if (!QFile::remove(archive_))
+                    return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+                free = zip_.room(folder_);
+                if (provenRoom_ >= 0) free = std::min(free, provenRoom_ + oldSize);
             }
-            if (!segment.open(QIODevice::WriteOnly)) {
-                fail(4, QStringLiteral("The disk in drive A: cannot be written."));
-                return false;
-            }
-            segmentWritten = 0;
-            return true;
         }
-    };
-    auto write = [&](const char* data, std::int64_t n) {
-        if (segment.write(data, n) != n) {
-            segment.close();
-            fail(4, QStringLiteral("The disk in drive A: cannot be written."));
-            return false;
-        }
-        segmentWritten += n;
-        archiveWritten += n;
-        step(QStringLiteral("Writing disk %1").arg(disk + 1), segmentWritten,
-             std::min(segmentRoom, total - (archiveWritten - segmentWritten)));
-        overall(overallText, size + std::int64_t(double(archiveWritten) * double(size) / double(std::max<std::int64_t>(total, 1))),
-                2 * size);
+        fd_ = ::open(QFile::encodeName(work_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+        usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, work_) : 0;
+        segmentRoom_ = free;
+        segmentWritten_ = 0;
         return true;
-    };
-    auto nextDisk = [&] {
-        if (!syncAndClose(segment)) {
-            fail(4, QStringLiteral("The disk in drive A: cannot be written."));
-            return false;
-        }
-        previous = identity(archive);
-        return prepare(++disk);
-    };
+    }
+}
 
-    if (!prepare(0)) return;
-    const bool spanned = single > segmentRoom;
-    if (spanned && !get(23).toBool()) {
-        segment.close();
-        fail(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
-        return;
-    }
-    QByteArray start;
-    if (spanned) {
-        put32(start, kSpanSig);
-        total += 4;
-    }
-    start += local;
-    if (!write(start.constData(), start.size())) return;
-    for (std::int64_t left = packedSize; left > 0;) {
-        if (segmentWritten >= segmentRoom && !nextDisk()) return;
-        const std::int64_t n = std::min({kChunk, left, segmentRoom - segmentWritten});
-        if (packed.read(input.data(), n) != n) {
-            segment.close();
-            fail(3, QStringLiteral("The file %1 cannot be read.").arg(member));
-            return;
+ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int64_t n) {
+    std::int64_t allowed = n;
+    if (zip_.mediumLimit() > 0)
+        allowed = std::clamp<std::int64_t>(zip_.mediumLimit() - usedBeside_ - segmentWritten_, 0, n);
+    accepted_ = 0;
+    int error = 0;
+    while (accepted_ < allowed) {
+        const ssize_t w = ::write(fd_, data + accepted_, std::size_t(allowed - accepted_));
+        if (w > 0) {
+            accepted_ += w;
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = w < 0 ? errno : ENOSPC;
+            break;
         }
-        if (!write(input.data(), n)) return;
-        left -= n;
     }
-    if (segmentRoom - segmentWritten < centralSize + endSize && !nextDisk()) return;
-    const std::uint32_t centralOffset = std::uint32_t(segmentWritten);
-    const QByteArray tail = header(true, spanned ? 4 : 0) +
-                            endRecord(disk, disk, std::uint32_t(centralSize), centralOffset);
-    if (!write(tail.constData(), tail.size())) return;
-    if (!syncAndClose(segment)) {
-        fail(4, QStringLiteral("The disk in drive A: cannot be written."));
-        return;
+    if (accepted_ < n && error == 0) error = ENOSPC; // the medium of a test, full at its limit
+    segmentWritten_ += accepted_;
+    archiveWritten_ += accepted_;
+    zip_.step(QStringLiteral("Writing disk %1").arg(disk_ + 1), segmentWritten_,
+              std::min(segmentRoom_, total_ - (archiveWritten_ - segmentWritten_)));
+    zip_.overall(overallText_,
+                 size_ + std::int64_t(double(archiveWritten_) * double(size_) /
+                                      double(std::max<std::int64_t>(total_, 1))),
+                 2 * size_);
+    if (accepted_ == n) return Put::Done;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
+    failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    return Put::Failed;
+}
+
+// The spanning signature and the local header, on the first medium; they never split.
+ZipControl::SetWriter::Put ZipControl::SetWriter::writeStart() {
+    QByteArray start;
+    if (spanned_) put32(start, kSpanSig);
+    start += local_;
+    return put(start.constData(), start.size());
+}
+
+// The member's data, split wherever a medium is full.
+ZipControl::SetWriter::Put ZipControl::SetWriter::writeData() {
+    std::vector<char> buffer(kChunk);
+    while (packedDone_ < packedSize_) {
+        if (segmentWritten_ >= segmentRoom_ && !nextDisk()) return Put::Failed;
+        const std::int64_t n = std::min({kChunk, packedSize_ - packedDone_, segmentRoom_ - segmentWritten_});
+        if (!packed_.seek(packedDone_) || packed_.read(buffer.data(), n) != n) {
+            failed(3, QStringLiteral("The file %1 cannot be read.").arg(zip_.get(2).toString()));
+            return Put::Failed;
+        }
+        const Put result = put(buffer.data(), n);
+        packedDone_ += accepted_;
+        if (result == Put::Failed) return result;
+        if (result == Put::Full) {
+            if (!spanned_) return result;
+            segmentRoom_ = segmentWritten_; // the medium is full: its segment ends at what it took
+        }
     }
-    status_ = 0;
+    return Put::Done;
+}
+
+// The central directory and the end record, together on the last medium.
+ZipControl::SetWriter::Put ZipControl::SetWriter::writeTail() {
+    for (;;) {
+        if (segmentRoom_ - segmentWritten_ < centralSize_ + kEndSize && !nextDisk()) return Put::Failed;
+        const std::int64_t at = segmentWritten_;
+        const QByteArray tail =
+            central_(spanned_ ? 4 : 0) + endRecord(disk_, std::uint32_t(centralSize_), std::uint32_t(at));
+        const Put result = put(tail.constData(), tail.size());
+        if (result != Put::Full || !spanned_) return result;
+        // What went out of the tail is taken back: it goes whole onto the next medium.
+        if (::ftruncate(fd_, at) != 0 || ::lseek(fd_, at, SEEK_SET) != at) {
+            failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+            return Put::Failed;
+        }
+        archiveWritten_ -= segmentWritten_ - at;
+        segmentWritten_ = segmentRoom_ = at;
+    }
+}
+
+bool ZipControl::SetWriter::nextDisk() {
+    if (segmentWritten_ == 0) {
+        // The medium took nothing at all: another one takes its place.
+        abandonSegment();
+        giveBackEarlier();
+        return prepare(disk_,
+                       QStringLiteral("The disk in drive A: is full.\r\n"
+                                      "Insert a blank formatted disk as disk %1 of the backup and click OK.")
+                           .arg(disk_ + 1),
+                       0);
+    }
+    if (!finishSegment(false)) return false;
+    ++disk_;
+    const QString ask = QStringLiteral("Disk %1 of the backup is full.\r\n"
+                                       "Remove it, insert disk %2 in drive A: and click OK.")
+                            .arg(disk_)
+                            .arg(disk_ + 1);
+    return prepare(disk_, ask, 1);
+}
+
+// The segment takes the archive's name once all of it is on the medium, and the name lasts.
+bool ZipControl::SetWriter::finishSegment(bool last) {
+    // An earlier archive replaced by a part of a set is kept until its medium leaves the drive.
+    if (!last && !earlier_ && QFileInfo(archive_).isFile()) keepEarlier();
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed ||
+        ::rename(QFile::encodeName(work_).constData(), QFile::encodeName(archive_).constData()) != 0 ||
+        !syncFolder(folder_))
+        return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    previous_ = identity(archive_);
+    return true;
+}
+
+void ZipControl::SetWriter::abandonSegment() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    QFile::remove(work_);
+}
+
+// A copy of the medium's earlier archive, taken before it is deleted or replaced. Without room for the
+// copy the earlier archive goes all the same, as it must to make room.
+void ZipControl::SetWriter::keepEarlier() {
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kobu-zip-XXXXXX"));
+    QFile from(archive_);
+    if (!copy->open() || !from.open(QIODevice::ReadOnly)) return;
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const qint64 n = from.read(buffer.data(), kChunk);
+        if (n < 0 || copy->write(buffer.data(), n) != n) return;
+        if (n == 0) break;
+    }
+    if (!copy->flush()) return;
+    earlier_ = std::move(copy);
+    earlierInDrive_ = true;
+}
+
+// Gives the medium in the drive its earlier archive back, in place of what this backup left there.
+void ZipControl::SetWriter::putEarlierBack() {
+    abandonSegment();
+    QFile::remove(archive_);
+    QFile to(work_);
+    bool ok = earlier_->seek(0) && to.open(QIODevice::WriteOnly);
+    std::vector<char> buffer(kChunk);
+    while (ok) {
+        const qint64 n = earlier_->read(buffer.data(), kChunk);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = to.write(buffer.data(), n) == n;
+    }
+    ok = ok && to.flush() && ::fsync(to.handle()) == 0;
+    to.close();
+    if (ok && QFile::rename(work_, archive_))
+        syncFolder(folder_);
+    else
+        QFile::remove(work_);
+    earlier_.reset();
+    earlierInDrive_ = false;
+}
+
+void ZipControl::SetWriter::giveBackEarlier() {
+    if (earlier_ && earlierInDrive_) putEarlierBack();
+}
+
+// A backup that stops leaves no work file, and the medium still in the drive gets its earlier archive back.
+void ZipControl::SetWriter::stop() {
+    abandonSegment();
+    const bool ours = earlierInDrive_ || (previous_.size >= 0 && identity(archive_) == previous_);
+    if (earlier_ && ours) putEarlierBack();
+    earlier_.reset();
+}
+
+bool ZipControl::SetWriter::failed(int id, const QString& text) {
+    stop();
+    zip_.fail(id, text);
+    return false;
 }
 
 // ---- unzip --------------------------------------------------------------------------------------

@@ -8,8 +8,16 @@
 // several media in the standard split format: the first segment starts with the spanning signature
 // 0x08074b50, each medium holds one segment under the archive's name, and the central directory and the
 // end record carry the disk numbers, so Info-ZIP `zip -s 0` joins the segments once they are renamed
-// .z01, .z02, ... and .zip. A medium is a folder; its capacity is the free space of that folder, or less
-// when setMediumCapacity says so.
+// .z01, .z02, ... and .zip. A medium is a folder; its room is the free space of that folder, or less
+// when setMediumCapacity says so. A medium that takes less than its room says ("no space left", or a
+// short write) is full at what it took: its segment ends there and the next medium is asked for.
+//
+// Each segment is written under a work name (the archive's name followed by ".part") and takes the
+// archive's name only once all of it is on the medium, so that a partial archive never looks complete.
+// An earlier archive on the medium stays until then where the rest of the backup fits beside it; where
+// it does not, it is deleted first, and a copy of it is kept until the medium leaves the drive: a backup
+// that stops (a failure, or Cancel at the next medium) while the medium is still in the drive puts it
+// back.
 //
 // Ids the components understand (others are accepted and kept):
 //   zip    1 archive path, 2 the file to add (stored under its name, without a folder), 23 spanning
@@ -54,10 +62,14 @@ class Component : public QObject {
     void set(int id, const QVariant& value);
     QVariant get(int id) const { return settings_.value(id); }
 
-    // The room a medium offers: its folder's free space, at most `bytes` when that is above 0 (a test's
-    // 1.44 MB floppy).
+    // The size of a medium when above 0 (a test's 1.44 MB floppy): the room it offers is then at most that
+    // size less the files on it.
     void setMediumCapacity(std::int64_t bytes) { capacity_ = bytes; }
     std::int64_t mediumCapacity() const { return capacity_; }
+    // A test's medium that takes at most `bytes` in all (its files and the one being written) when above
+    // 0, whatever room it reports: a write past that is cut short as on a full disk.
+    void setMediumLimit(std::int64_t bytes) { limit_ = bytes; }
+    std::int64_t mediumLimit() const { return limit_; }
     // The medium (1-based) the last "insert medium" message asked for.
     int requestedMedium() const { return requested_; }
 
@@ -86,8 +98,8 @@ class Component : public QObject {
     // Progress of the step (event 9) and of the whole operation (event 10); raised when they change.
     void step(const QString& text, std::int64_t done, std::int64_t total);
     void overall(const QString& text, std::int64_t done, std::int64_t total);
-    // Room the medium folder offers for a file replacing `existing` (its size counts as free).
-    std::int64_t room(const QString& folder, const QString& existing) const;
+    // Room the medium folder offers beside the files on it.
+    std::int64_t room(const QString& folder) const;
 
     int status_ = 0;
     int requested_ = 0;
@@ -98,6 +110,7 @@ class Component : public QObject {
     QMap<int, QVariant> settings_;
     QString title_;
     std::int64_t capacity_ = 0;
+    std::int64_t limit_ = 0;
     QString lastText_[2];
     int lastPercent_[2] = {-1, -1};
 };
@@ -111,6 +124,7 @@ class ZipControl : public Component {
     void operation(int id, const QVariant& value) override;
 
   private:
+    class SetWriter;
     void writeArchive();
 };
 

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/logo.h"
 #include "platform/controls.h"
+#include "platform/dao.h"
 #include "platform/runtime.h"
 #include "platform/zip.h"
 #include "services/dbfiles.h"
@@ -154,32 +155,65 @@ frmBackup::~frmBackup() = default;
 
 // ---- the work folder ------------------------------------------------------------------------------
 
-void frmBackup::RemoveWorkFolder() {
+bool frmBackup::WorkFolderUsable(bool tell) {
+    const Standing standing = standingOf(kWorkFolder);
+    if (standing == Standing::Nothing || standing == Standing::Own) return true;
+    if (tell)
+        MsgBox(joinLines({QStringLiteral("The work folder %1").arg(nativePath(kWorkFolder)),
+                          standing == Standing::SymbolicLink ? QStringLiteral("is a symbolic link to another place.")
+                                                             : QStringLiteral("belongs to another user."),
+                          QStringLiteral("The Backup and Restore Services do not use it, and have left it as it is."),
+                          QString(), QStringLiteral("Remove it, then open the Backup and Restore Services again."),
+                          QStringLiteral("Press the Ok Button to return.")}),
+               vbCritical, kBackupTitle);
+    return false;
+}
+
+bool frmBackup::RemoveWorkFolder(bool tell) {
+    if (!WorkFolderUsable(tell)) return false;
     if (FileSys.FolderExists(kWorkFolder)) FileSys.DeleteFolder(kWorkFolder, false);
+    return true;
 }
 
-void frmBackup::RecreateWorkFolder() {
-    RemoveWorkFolder();
+bool frmBackup::RecreateWorkFolder() {
+    if (!RemoveWorkFolder()) return false;
     FileSys.CreateFolder(kWorkFolder);
+    return true;
 }
 
-void frmBackup::StageDatabaseCopy() {
+bool frmBackup::StageDatabaseCopy() {
+    if (!WorkFolderUsable()) return false;
     if (!FileSys.FolderExists(kWorkFolder)) FileSys.CreateFolder(kWorkFolder);
+    if (!SettleDatabase(false)) return false;
     FileSys.CopyFile(databasePath(), kStagedCopy, true);
+    return true;
+}
+
+bool frmBackup::SettleDatabase(bool restoring) {
+    if (dao::DBEngine::SettleJournal(databasePath())) return true;
+    MsgBox(joinLines({QStringLiteral("Your database %1").arg(nativePath(databasePath())),
+                      QStringLiteral("holds a change that was never finished (the file kobu.mdb-journal beside it),"),
+                      QStringLiteral("and that change could not be rolled back."),
+                      restoring ? QStringLiteral("Your existing database has not been changed.")
+                                : QStringLiteral("No backup can be made of it until it is."),
+                      QString(),
+                      QStringLiteral("Make sure the program's folder can be written, then start the program again."),
+                      QStringLiteral("Press the Ok Button to return.")}),
+           vbCritical, restoring ? kRestoreTitle : kBackupTitle);
+    return false;
 }
 
 // The load stages a fresh copy of the working database before the window takes its geometry.
 void frmBackup::PrepareData() {
-    RecreateWorkFolder();
-    StageDatabaseCopy();
+    if (RecreateWorkFolder()) StageDatabaseCopy();
 }
 
 void frmBackup::InitialiseScreen() { findChild<CommandButton*>(QStringLiteral("cmdMenu"))->SetFocus(); }
 
-void frmBackup::UnloadScreen() { RemoveWorkFolder(); }
+void frmBackup::UnloadScreen() { RemoveWorkFolder(false); }
 
 void frmBackup::ExitProgram() {
-    RemoveWorkFolder();
+    RemoveWorkFolder(false);
     End();
 }
 
@@ -234,6 +268,8 @@ std::int16_t frmBackup::RestoreFromFloppy(const QString& archive, const QString&
 // ---- the buttons ----------------------------------------------------------------------------------
 
 void frmBackup::Command1_Click() {
+    // A work folder refused at the load, or a copy the load could not make, stops the backup here.
+    if (!WorkFolderUsable() || (!FileSys.FileExists(kStagedCopy) && !StageDatabaseCopy())) return;
     DynaStat1->set(3, i32(kBackupColour));
     DynaStat2->set(3, i32(kBackupColour));
     Label1->setCaption(QStringLiteral("Backup Progress"));
@@ -249,13 +285,14 @@ void frmBackup::Command1_Click() {
 }
 
 void frmBackup::Command2_Click() {
-    RecreateWorkFolder();
+    if (!RecreateWorkFolder()) return;
     DynaStat1->set(3, i32(kRestoreColour));
     DynaStat2->set(3, i32(kRestoreColour));
     Label1->setCaption(QStringLiteral("Restore Progress"));
     ResetUnzipControl();
     const std::int16_t status = RestoreFromFloppy(QStringLiteral("a:\\kobudb.qdz"), kWorkFolder, QStringLiteral("kobu.mdb"));
     const QString restored = nativePath(kStagedCopy);
+    bool restage = true; // false once a journal beside the working database could not be settled
     if (ZipFailed) {
         ZipFailed = false;
     } else if (status != 0 || !QFile::exists(restored)) {
@@ -279,10 +316,12 @@ void frmBackup::Command2_Click() {
                        QStringLiteral("If you click No the operation will be cancelled.")}),
             vbYesNo | vbQuestion | vbDefaultButton2, MessageTitle);
         // The copy is written beside the working database and renamed over it.
-        if (answer == vbYes) FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+        if (answer == vbYes) {
+            restage = SettleDatabase(true);
+            if (restage) FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+        }
     }
-    RecreateWorkFolder();
-    StageDatabaseCopy();
+    if (RecreateWorkFolder() && restage) StageDatabaseCopy();
     Label1->setCaption(kIdleCaption);
 }
 

@@ -7,8 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::FileSystemObject;
 using platform::nativePath;
+using platform::Standing;
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -19,6 +23,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 void makeReadOnly(const QString& path) { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser); }
 
@@ -43,9 +51,13 @@ class FileSystemTest : public QObject {
   private slots:
     void init() {
         QDir d(dir.path());
-        for (const QString& e : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        for (const QString& e : d.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
             QFile::setPermissions(d.filePath(e), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QFileInfo(d.filePath(e)).isDir() ? (void)QDir(d.filePath(e)).removeRecursively() : (void)QFile::remove(d.filePath(e));
+            const QFileInfo info(d.filePath(e));
+            if (info.isDir() && !info.isSymLink())
+                QDir(d.filePath(e)).removeRecursively();
+            else
+                ::unlink(QFile::encodeName(d.filePath(e)).constData());
         }
     }
 
@@ -68,11 +80,21 @@ class FileSystemTest : public QObject {
         qunsetenv("KOBU_DRIVE_C");
     }
 
+    // Drive C: defaults to a folder of the user's own in the user's cache folder, made readable by its
+    // owner only, never to the temporary folder every user shares.
     void defaultDrives() {
         qunsetenv("KOBU_DRIVE_A");
         qunsetenv("KOBU_DRIVE_C");
+        const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(p(QStringLiteral("cache"))));
         QCOMPARE(nativePath(QStringLiteral("A:\\x")), QStringLiteral("/media/floppy0/x"));
-        QCOMPARE(nativePath(QStringLiteral("C:\\x")), QDir::tempPath() + QStringLiteral("/x"));
+        QCOMPARE(nativePath(QStringLiteral("C:\\x")), p(QStringLiteral("cache/kobu/x")));
+        for (const QString& made : {p(QStringLiteral("cache")), p(QStringLiteral("cache/kobu"))})
+            QCOMPARE(modeOf(made), 0700u);
+        if (cacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cacheHome);
     }
 
     void namesMatchWithoutRegardToCase() {
@@ -147,6 +169,7 @@ class FileSystemTest : public QObject {
         const QString folder = win(QStringLiteral("$dirzip$"));
         QCOMPARE(errorOf([&] { fso.CreateFolder(folder); }), 0);
         QVERIFY(fso.FolderExists(folder));
+        QCOMPARE(modeOf(p(QStringLiteral("$dirzip$"))), 0700u);
         QCOMPARE(errorOf([&] { fso.CreateFolder(folder); }), 58);
         QCOMPARE(errorOf([&] { fso.CreateFolder(win(QStringLiteral("no\\such\\parent"))); }), 76);
         writeFile(p(QStringLiteral("$dirzip$/kobu.mdb")), "x");
@@ -162,6 +185,59 @@ class FileSystemTest : public QObject {
         QVERIFY(QFile::exists(p(QStringLiteral("$dirzip$/a"))));
         QCOMPARE(errorOf([&] { fso.DeleteFolder(folder, true); }), 0);
         QVERIFY(!fso.FolderExists(folder));
+    }
+
+    // A symbolic link in the folder's place is refused with nothing removed; links inside are removed as
+    // links, and what they point to stays.
+    void deleteFolderNeverFollowsLinks() {
+        FileSystemObject fso;
+        QDir().mkpath(p(QStringLiteral("elsewhere/sub")));
+        writeFile(p(QStringLiteral("elsewhere/a")), "a");
+        writeFile(p(QStringLiteral("elsewhere/sub/b")), "b");
+        const QString folder = win(QStringLiteral("$dirzip$"));
+        QVERIFY(QFile::link(p(QStringLiteral("elsewhere")), p(QStringLiteral("$dirzip$"))));
+        QCOMPARE(errorOf([&] { fso.DeleteFolder(folder, true); }), 70);
+        QVERIFY(QFileInfo(p(QStringLiteral("$dirzip$"))).isSymLink());
+        QCOMPARE(readFile(p(QStringLiteral("elsewhere/a"))), QByteArray("a"));
+
+        QFile::remove(p(QStringLiteral("$dirzip$")));
+        fso.CreateFolder(folder);
+        QVERIFY(QFile::link(p(QStringLiteral("elsewhere")), p(QStringLiteral("$dirzip$/folder"))));
+        QVERIFY(QFile::link(p(QStringLiteral("elsewhere/a")), p(QStringLiteral("$dirzip$/file"))));
+        makeReadOnly(p(QStringLiteral("elsewhere/sub/b"))); // not inside: no reason to refuse
+        QCOMPARE(errorOf([&] { fso.DeleteFolder(folder, false); }), 0);
+        QVERIFY(!QFileInfo::exists(p(QStringLiteral("$dirzip$"))));
+        QCOMPARE(readFile(p(QStringLiteral("elsewhere/a"))), QByteArray("a"));
+        QCOMPARE(readFile(p(QStringLiteral("elsewhere/sub/b"))), QByteArray("b"));
+    }
+
+    void standing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("nothing") << "nothing" << int(Standing::Nothing);
+        QTest::newRow("own folder") << "folder" << int(Standing::Own);
+        QTest::newRow("own file") << "file" << int(Standing::Own);
+        QTest::newRow("link to an own folder") << "link" << int(Standing::SymbolicLink);
+        QTest::newRow("link to nothing") << "dangling" << int(Standing::SymbolicLink);
+        QTest::newRow("another user's folder") << "foreign" << int(Standing::OtherUser);
+    }
+    void standing() {
+        QFETCH(QString, kind);
+        QFETCH(int, expected);
+        const QString entry = p(QStringLiteral("Entry"));
+        QDir().mkdir(p(QStringLiteral("target")));
+        if (kind == QLatin1String("folder") || kind == QLatin1String("foreign")) QDir().mkdir(entry);
+        if (kind == QLatin1String("file")) writeFile(entry, "x");
+        if (kind == QLatin1String("link")) QVERIFY(QFile::link(p(QStringLiteral("target")), entry));
+        if (kind == QLatin1String("dangling"))
+            QCOMPARE(::symlink(QFile::encodeName(p(QStringLiteral("none"))).constData(),
+                               QFile::encodeName(entry).constData()),
+                     0);
+        if (kind == QLatin1String("foreign")) {
+            if (::geteuid() != 0) QSKIP("only root can give a folder to another user");
+            QCOMPARE(::chown(QFile::encodeName(entry).constData(), 65534, 65534), 0);
+        }
+        QCOMPARE(int(platform::standingOf(win(QStringLiteral("ENTRY")))), expected);
     }
 };
 

@@ -1,7 +1,9 @@
-// crashstep <program folder> erase|upgrade <step> <occurrence>
-// Runs the erase (the delete screen, both questions answered Yes) or the upgrade (start-up, then every
-// step of the wizard) in the program folder and kills itself with SIGKILL when the named step is done for
-// the given time. Exits with 3 when the step never came.
+// crashstep <program folder> erase|upgrade|backup <step> <occurrence>
+// Runs the erase (the delete screen, both questions answered Yes), the upgrade (start-up, then every
+// step of the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it;
+// its step "backup-writing" each time the write onto a disk moves on) in the program folder and kills
+// itself with SIGKILL when the named step is done for the given time. Exits with 3 when the step never
+// came.
 //
 // crashstep <program folder> write <file> <sql>
 // Runs the SQL on the folder's file inside a transaction, with a cache so small that the changed pages
@@ -9,6 +11,7 @@
 // journal beside it.
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/zip.h"
 #include "services/dbfiles.h"
 #include "services_fixture.h"
 
@@ -52,7 +55,14 @@ int main(int argc, char** argv) {
         if (auto* form = kobu::screens::loaded(QString::fromLatin1(window)))
             form->findChild<platform::CommandButton*>(QString::fromLatin1(button))->click();
     };
-    if (action == QLatin1String("erase")) {
+    if (action == QLatin1String("backup")) {
+        kobu::screens::show(QStringLiteral("frmBackup"));
+        auto* zip = kobu::screens::loaded(QStringLiteral("frmBackup"))->findChild<platform::zip::ZipControl*>();
+        QObject::connect(zip, &platform::zip::Component::Event9, [](QString& text, std::int32_t&, std::int32_t&) {
+            if (text.startsWith(QLatin1String("Writing disk"))) kobu::services::stepDone("backup-writing");
+        });
+        click("frmBackup", "Command1");
+    } else if (action == QLatin1String("erase")) {
         kobu::screens::show(QStringLiteral("frmDelete"));
         click("frmDelete", "cmdDelete");
     } else {

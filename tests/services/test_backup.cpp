@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 using namespace testing;
 using namespace platform;
 using kobu::services::frmBackup;
@@ -46,6 +49,27 @@ const QString kRestoreFailed = QStringLiteral(
     "again.\r\nPress the Ok Button to return.");
 const QString kNotOurs = QStringLiteral("The backup on the floppy is not a Zantiv Video Library database.\r\n\r\n"
                                         "Your existing database has not been changed.\r\nPress the Ok Button to return.");
+
+constexpr qint64 kFloppy = 1457664;
+
+// Leaves the database as a crash inside a write leaves it: the file holding part of the change, and
+// beside it the journal that holds the pages as they stood before.
+void leaveHotJournal(const QString& path, const char* change) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString crashed = path + QStringLiteral(".crashed");
+    QVERIFY(QFile::copy(path + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
+    QVERIFY(QFile::copy(path, crashed));
+    QCOMPARE(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QFile original(path), half(crashed);
+    QVERIFY(original.open(QIODevice::ReadOnly) && half.open(QIODevice::ReadOnly));
+    QVERIFY(original.readAll() != half.readAll()); // the small cache wrote part of the change into the file
+    QVERIFY(QFile::remove(path) && QFile::rename(crashed, path));
+    QVERIFY(QFile::rename(crashed + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+}
 
 QByteArray hashOf(const QString& path) {
     QFile f(path);
@@ -103,6 +127,27 @@ class BackupTest : public ScreenTest<frmBackup> {
         for (const auto& c : drive->callsExceptMedia()) t << c.text;
         return t;
     }
+    // The work folder refused, as the screen says it.
+    QString refusal(const QString& what) const {
+        return QStringLiteral("The work folder %1/$dirzip$\r\n%2\r\nThe Backup and Restore Services do not use it, "
+                              "and have left it as it is.\r\n\r\nRemove it, then open the Backup and Restore Services "
+                              "again.\r\nPress the Ok Button to return.")
+            .arg(drive->c(), what);
+    }
+    // A journal beside the working database that could not be rolled back, as the screen says it.
+    QString unsettled(const QString& consequence) const {
+        return QStringLiteral("Your database %1\r\nholds a change that was never finished (the file kobu.mdb-journal "
+                              "beside it),\r\nand that change could not be rolled back.\r\n%2\r\n\r\nMake sure the "
+                              "program's folder can be written, then start the program again.\r\nPress the Ok Button "
+                              "to return.")
+            .arg(kobu(), consequence);
+    }
+    QString records() const {
+        return folder->sqlite(QStringLiteral("kobu.mdb"),
+                              QStringLiteral("SELECT (SELECT group_concat(F_NAME) FROM FILMREF), (SELECT count(*) FROM "
+                                             "BORR), (SELECT quick_check FROM pragma_quick_check)"));
+    }
+
     static int zipMessage(zip::Component* c, int id, QString& text, QString& title, int flags = 16) {
         std::int32_t i = id, f = flags, r1 = 0, r2 = 0, response = 99;
         emit c->Event11(i, f, r1, r2, text, title, response);
@@ -305,6 +350,155 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), (QStringList{QStringLiteral("There is no backup on the disk in drive A:."),
                                        kRestoreFailed}));
         QCOMPARE(hashOf(kobu()), before);
+    }
+
+    // A backup that stops before it is complete leaves the earlier backup on the disk still in the drive,
+    // and that backup restores; a disk the user has put in meanwhile is left as it is.
+    void earlierBackupKept_data() {
+        QTest::addColumn<int>("growth");   // random bytes the database takes on after the earlier backup
+        QTest::addColumn<qint64>("limit"); // what a disk takes in all (0: the room it reports)
+        QTest::addColumn<bool>("changed"); // another disk put in before Cancel
+        QTest::newRow("earlier backup deleted for room, Cancel at disk 2") << 3300000 << qint64(0) << false;
+        QTest::newRow("disk fuller than it says, Cancel at disk 2") << 600000 << qint64(500000) << false;
+        QTest::newRow("another disk put in, then Cancel") << 3300000 << qint64(0) << true;
+    }
+    void earlierBackupKept() {
+        QFETCH(int, growth);
+        QFETCH(qint64, limit);
+        QFETCH(bool, changed);
+        open();
+        backUp();
+        const QByteArray earlierDatabase = hashOf(kobu());
+        const QByteArray earlier = hashOf(drive->disk(1));
+        unloadScreens({"frmBackup"});
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding "
+                                                                  "VALUES (randomblob(%1))")
+                                                       .arg(growth));
+        open();
+        screen->DZIP1->setMediumCapacity(kFloppy);
+        screen->DZIP1->setMediumLimit(limit);
+        drive->insert(1);
+        drive->clear();
+        drive->cancelMedia = true;
+        if (changed) drive->otherDisk = "another disk's file";
+        drive->serve(screen->DZIP1, true);
+        button("Command1")->click();
+        QCOMPARE(texts(), QStringList{kBackupFailed});
+        QCOMPARE(drive->calls().size(), 2); // "insert disk 2", answered Cancel
+        QVERIFY(drive->calls()[0].text.contains(QLatin1String("insert disk 2")));
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        if (changed) {
+            QFile other(drive->archive());
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), QByteArray("another disk's file"));
+            return;
+        }
+        QCOMPARE(hashOf(drive->archive()), earlier);
+        drive->cancelMedia = false;
+        drive->clear();
+        restore();
+        QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+        QCOMPARE(hashOf(kobu()), earlierDatabase);
+    }
+
+    // A work folder that is a symbolic link, or that belongs to another user, is refused at the load and
+    // at each button with a message; nothing in it or behind it is deleted, the working database stays
+    // as it is, and leaving the screen leaves it in place.
+    void unsafeWorkFolderRefused_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("symbolic link") << true;
+        QTest::newRow("another user's folder") << false;
+    }
+    void unsafeWorkFolderRefused() {
+        QFETCH(bool, link);
+        if (!link && ::geteuid() != 0) QSKIP("only root can give a folder to another user");
+        const QString work = drive->c() + QStringLiteral("/$dirzip$");
+        const QString target = link ? drive->c() + QStringLiteral("/elsewhere") : work;
+        QVERIFY(QDir().mkpath(target));
+        for (const char* name : {"kobu.mdb", "letter.txt"}) {
+            QFile f(target + u'/' + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("somebody's own file");
+        }
+        if (link) QVERIFY(QFile::link(target, work));
+        if (!link)
+            for (const QString& own : {QString(), QStringLiteral("/kobu.mdb"), QStringLiteral("/letter.txt")})
+                QCOMPARE(::chown(QFile::encodeName(target + own).constData(), 65534, 65534), 0);
+        const QByteArray before = hashOf(kobu());
+        writeZip(drive->archive(), {{"kobu.mdb", "not restored"}});
+        QFile written(drive->archive());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray zipBytes = written.readAll();
+
+        drive->serve(nullptr, true);
+        open();
+        button("Command1")->click();
+        restore();
+        screen->close();
+        const QString shown = refusal(link ? QStringLiteral("is a symbolic link to another place.")
+                                           : QStringLiteral("belongs to another user."));
+        QCOMPARE(texts(), QStringList(3, shown)); // at the load, Backup, Restore
+        QCOMPARE(drive->calls()[0].flags, 16);
+        QCOMPARE(drive->calls()[0].title, kCaption);
+        QCOMPARE(QFileInfo(work).isSymLink(), link);
+        QCOMPARE(QDir(target).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("kobu.mdb"), QStringLiteral("letter.txt")}));
+        for (const char* name : {"kobu.mdb", "letter.txt"}) {
+            QFile f(target + u'/' + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("somebody's own file"));
+        }
+        QCOMPARE(hashOf(kobu()), before);
+        QFile archive(drive->archive()); // the backup on the disk, neither replaced nor restored
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(archive.readAll(), zipBytes);
+    }
+
+    // A change left unfinished beside kobu.mdb (a hot journal) is rolled back into the file before the
+    // file is staged for a backup, and before a restore replaces it: never played into another file.
+    void hotJournalRolledBackBeforeCopy() {
+        const QString committed = records();
+        leaveHotJournal(kobu(), "UPDATE FILMREF SET F_NAME = 'half-written'; DELETE FROM BORR");
+        open();
+        QVERIFY(!QFile::exists(kobu() + QStringLiteral("-journal")));
+        QCOMPARE(records(), committed);
+        QCOMPARE(hashOf(staged()), hashOf(kobu()));
+        backUp();
+        QCOMPARE(texts(), QStringList{kBackupDone});
+
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER > 100"));
+        leaveHotJournal(kobu(), "UPDATE FILMREF SET F_NAME = 'half-written'; DELETE FROM BORR");
+        drive->clear();
+        drive->insert(1);
+        restore();
+        QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+        QVERIFY(!QFile::exists(kobu() + QStringLiteral("-journal")));
+        QCOMPARE(records(), committed);
+    }
+
+    // A journal that cannot be rolled back (here a folder in its place) stops the staging, the backup
+    // and the restore's replacement with a message; nothing is copied and kobu.mdb stays as it is.
+    void unsettledJournalCopiesNothing() {
+        open();
+        backUp();
+        unloadScreens({"frmBackup"});
+        QVERIFY(QDir().mkdir(kobu() + QStringLiteral("-journal")));
+        const QByteArray before = hashOf(kobu());
+        drive->clear();
+        drive->serve(nullptr, true);
+        open();
+        QVERIFY(!QFile::exists(staged()));
+        drive->serve(screen->DZIP1, true);
+        button("Command1")->click();
+        QVERIFY(!QFile::exists(drive->archive()));
+        drive->insert(1);
+        restore();
+        const QString noBackup = unsettled(QStringLiteral("No backup can be made of it until it is."));
+        QCOMPARE(texts(), (QStringList{noBackup, noBackup, kRestoreDone, kQuestion,
+                                       unsettled(QStringLiteral("Your existing database has not been changed."))}));
+        QCOMPARE(drive->calls()[4].title, kRestoreTitle);
+        QCOMPARE(hashOf(kobu()), before);
+        QVERIFY(!QFile::exists(staged()));
     }
 
     // Event 11 of both controls, id by id: what is shown, the text and title handed back, the response

@@ -2,7 +2,9 @@
 // again: every row is either erased or intact, never lost, and start-up finds the database holding them.
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/zip.h"
 #include "services_fixture.h"
+#include "support/floppy.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -197,6 +199,52 @@ class CrashTest : public QObject {
         QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA integrity_check")),
                  QStringLiteral("ok"));
         closeWindows();
+    }
+
+    // Killed while the backup writes onto a disk with room beside the earlier backup: the disk still
+    // holds the earlier backup whole, and it restores; the next backup clears what the killed one left.
+    void killedDuringTheBackup_data() {
+        QTest::addColumn<int>("occurrence");
+        QTest::newRow("first part written") << 1;
+        QTest::newRow("most of it written") << 6;
+    }
+    void killedDuringTheBackup() {
+        QFETCH(int, occurrence);
+        ProgramFolder folder;
+        folder.writeSample(QStringLiteral("kobu.mdb"), 60);
+        FloppyDrive drive;
+        auto run = [&](const char* button, bool backingUp) {
+            kobu::screens::show(QStringLiteral("frmBackup"));
+            platform::Form* screen = kobu::screens::loaded(QStringLiteral("frmBackup"));
+            drive.serve(screen->findChild<platform::zip::Component*>(backingUp ? "DZIP1" : "DUNZIP1"), backingUp);
+            screen->findChild<CommandButton*>(QString::fromLatin1(button))->click();
+            screen->Unload();
+        };
+        run("Command1", true);
+        drive.takeOutLast();
+        const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        drive.insert(1);
+        QFile disk(drive.archive());
+        QVERIFY(disk.open(QIODevice::ReadOnly));
+        const QByteArray earlierBackup = disk.readAll();
+        disk.close();
+        folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM BORR; CREATE TABLE Padding (B BLOB); "
+                                                                 "INSERT INTO Padding VALUES (randomblob(2000000))"));
+        killedAt(folder, QStringLiteral("backup"), QStringLiteral("backup-writing"), occurrence);
+
+        QVERIFY(disk.open(QIODevice::ReadOnly));
+        QCOMPARE(disk.readAll(), earlierBackup);
+        disk.close();
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.part")}));
+        run("Command2", false);
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
+        run("Command1", true);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QStringList shown;
+        for (const auto& call : drive.callsExceptMedia()) shown << call.text.section(QLatin1String("\r\n"), 0, 0);
+        QCOMPARE(shown, (QStringList{QStringLiteral("The Backup is Done!"), QStringLiteral("The Restore is Done!"),
+                                     QString(), QStringLiteral("The Backup is Done!")})); // the restore question
     }
 };
 

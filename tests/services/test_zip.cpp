@@ -73,6 +73,39 @@ class ZipTest : public QObject {
         return unzip.get(24).toInt();
     }
 
+    // The stored disks, renamed .z01, .z02, ... and .zip, are joined by Info-ZIP into an archive it finds
+    // sound.
+    void joinsWithInfoZip(int disks) {
+        const QString join = drive->c() + QStringLiteral("/join");
+        QDir(join).removeRecursively();
+        QDir().mkpath(join);
+        for (int i = 1; i < disks; ++i)
+            QVERIFY(QFile::copy(drive->disk(i), join + QStringLiteral("/kobudb.z%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QFile::copy(drive->disk(disks), join + QStringLiteral("/kobudb.zip")));
+        int code = -1;
+        const QString joined = run(QStringLiteral("zip"),
+                                   {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("--out"),
+                                    QStringLiteral("joined.zip"), QStringLiteral("kobudb.zip")},
+                                   join, &code);
+        QVERIFY2(code == 0, qPrintable(joined));
+        const QString tested =
+            run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("joined.zip")}, join, &code);
+        QVERIFY2(code == 0 && tested.contains(QLatin1String("No errors")), qPrintable(tested));
+    }
+
+    // Read back disk by disk, disk 1 in the drive at first: the member comes back as `source` was.
+    void restoresFromDisk1(const QString& source) {
+        drive->clear();
+        drive->insert(1);
+        UnzipControl unzip(&owner);
+        drive->serve(&unzip, false);
+        const QString out = drive->c() + QStringLiteral("/out");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
+        QCOMPARE(hashOf(out + QStringLiteral("/kobu.mdb")), hashOf(source));
+    }
+
   private slots:
     void init() { drive = std::make_unique<FloppyDrive>(); }
     void cleanup() { drive.reset(); }
@@ -126,34 +159,64 @@ class ZipTest : public QObject {
         QVERIFY(first.open(QIODevice::ReadOnly));
         QCOMPARE(first.read(4), QByteArray("PK\x07\x08", 4));
 
-        const QString join = drive->c() + QStringLiteral("/join");
-        QDir().mkpath(join);
-        QFile::copy(drive->disk(1), join + QStringLiteral("/kobudb.z01"));
-        QFile::copy(drive->disk(2), join + QStringLiteral("/kobudb.z02"));
-        QFile::copy(drive->disk(3), join + QStringLiteral("/kobudb.zip"));
-        int code = -1;
-        const QString joined = run(QStringLiteral("zip"),
-                                   {QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("--out"),
-                                    QStringLiteral("joined.zip"), QStringLiteral("kobudb.zip")},
-                                   join, &code);
-        QVERIFY2(code == 0, qPrintable(joined));
-        const QString tested = run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("joined.zip")}, join, &code);
-        QVERIFY2(code == 0 && tested.contains(QLatin1String("No errors")), qPrintable(tested));
-
+        joinsWithInfoZip(3);
         // Read back disk by disk: the drive holds disk 1 at first, so the component asks for the last.
-        drive->clear();
-        drive->insert(1);
-        UnzipControl unzip(&owner);
-        drive->serve(&unzip, false);
-        QDir().mkpath(drive->c() + QStringLiteral("/out"));
-        QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
-        QCOMPARE(hashOf(drive->c() + QStringLiteral("/out/kobu.mdb")), hashOf(source));
+        restoresFromDisk1(source);
         QStringList asked;
         for (const auto& c : drive->calls()) asked << c.text.section(QLatin1String("\r\n"), -1);
         QCOMPARE(asked, (QStringList{QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK."),
                                      QStringLiteral("Insert disk 1 of 3 of the backup in drive A: and click OK."),
                                      QStringLiteral("Insert disk 2 of 3 of the backup in drive A: and click OK."),
                                      QStringLiteral("Insert disk 3 of 3 of the backup in drive A: and click OK.")}));
+    }
+
+    // A medium that takes less than the room it reports is full at what it took: its segment ends there
+    // and the next disk is asked for, as when the reported room runs out. The archive laid out for one
+    // disk is laid out again as a set, and closing headers that do not fit go whole onto the next disk.
+    // `limit`: the bytes a medium takes ("whole-10": ten less than the whole archive; "half": half the
+    // spanned archive less ten, so that the second disk fills inside the closing headers).
+    void mediumFillsEarly_data() {
+        QTest::addColumn<qint64>("reported"); // the room a medium says it has (0: the folder's free space)
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("disks");
+        QTest::newRow("room for all reported") << qint64(0) << "1200000" << 3;
+        QTest::newRow("a floppy reported, less taken") << qint64(kFloppy) << "1300000" << 3;
+        QTest::newRow("full inside the closing headers") << qint64(0) << "whole-10" << 2;
+        QTest::newRow("second disk full inside the closing headers") << qint64(0) << "half" << 3;
+    }
+    void mediumFillsEarly() {
+        QFETCH(qint64, reported);
+        QFETCH(QString, limit);
+        QFETCH(int, disks);
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 6500000);
+        ZipControl zip(&owner);
+        drive->serve(&zip, true);
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        const qint64 whole = QFileInfo(drive->archive()).size(); // the archive on one medium, unspanned
+        QVERIFY(QFile::remove(drive->archive()));
+        const qint64 taken = limit == QLatin1String("whole-10") ? whole - 10
+                             : limit == QLatin1String("half")   ? (whole + 4) / 2 - 10
+                                                                : limit.toLongLong();
+
+        zip.setMediumCapacity(reported);
+        zip.setMediumLimit(taken);
+        QList<int> ids;
+        connect(&zip, &Component::Event11, &zip,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    ids << id;
+                });
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        drive->takeOutLast();
+        QCOMPARE(drive->disks(), disks);
+        QCOMPARE(ids, QList<int>(disks - 1, 1)); // "insert the next disk", and nothing else
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        for (int i = 1; i <= disks; ++i) QVERIFY(QFileInfo(drive->disk(i)).size() <= taken);
+        QFile first(drive->disk(1));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.read(4), QByteArray("PK\x07\x08", 4));
+        joinsWithInfoZip(disks);
+        restoresFromDisk1(source);
     }
 
     // A disk that was not changed is not written over; a medium request answered Cancel stops the

@@ -48,7 +48,14 @@ void FloppyDrive::serve(platform::zip::Component* component, bool backingUp) {
     platform::setMsgBoxResponder([this, component, backingUp](const platform::MsgBoxCall& call) {
         calls_.append(call);
         if (call.flags == kMediumFlags) {
-            if (cancelMedia) return int(platform::vbCancel);
+            if (cancelMedia) {
+                if (!otherDisk.isEmpty()) {
+                    takeOutLast();
+                    QFile other(archive());
+                    if (other.open(QIODevice::WriteOnly)) other.write(otherDisk);
+                }
+                return int(platform::vbCancel);
+            }
             if (backingUp)
                 takeOutLast();
             else

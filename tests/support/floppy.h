@@ -37,6 +37,9 @@ class FloppyDrive {
     void serve(platform::zip::Component* component, bool backingUp);
     void answer(int code) { answers_.enqueue(code); }
     bool cancelMedia = false;
+    // With cancelMedia: before answering Cancel the user takes the disk out and puts in another one whose
+    // kobudb.qdz holds these bytes (when they are not empty).
+    QByteArray otherDisk;
     const QList<platform::MsgBoxCall>& calls() const { return calls_; }
     QList<platform::MsgBoxCall> callsExceptMedia() const;
     void clear() { calls_.clear(); }
