@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -230,11 +231,61 @@ QPageLayout pdfLayout(int paperSize, int orientation) {
                        QMarginsF(kPdfMargin, kPdfMargin, kPdfMargin, kPdfMargin) * 10.0, QPageLayout::Millimeter);
 }
 
-// A CUPS printer that is stopped (paused, or halted by an error of its own) does not print what it is
-// sent.
-bool printerStopped(const QString& name) {
-    return QPrinterInfo::printerInfo(name).state() == QPrinter::Error;
-}
+// The print system (CUPS) as far as the printer object asks it: whether a printer takes jobs now, and
+// whether the last job handed to it was taken. Qt hands a printer's document to CUPS at the end of the
+// painting, on this thread, and tells nothing of the outcome; CUPS keeps the outcome of a thread's last
+// request. The library is the one Qt's print support has loaded.
+class Cups {
+  public:
+    static Cups& instance() {
+        static Cups cups;
+        return cups;
+    }
+
+    // The printer is there, not stopped (paused, or halted by an error of its own) and accepting jobs.
+    bool takesJobs(const QString& printer) {
+        if (!getNamedDest_) return true;
+        const QStringList parts = printer.split(u'/'); // "name/instance"
+        const QByteArray name = parts.value(0).toLocal8Bit(), instance = parts.value(1).toLocal8Bit();
+        Dest* dest = getNamedDest_(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+        if (!dest) return false;
+        const char* state = getOption_("printer-state", dest->numOptions, dest->options);
+        const char* accepting = getOption_("printer-is-accepting-jobs", dest->numOptions, dest->options);
+        const bool takes = !(state && qstrcmp(state, "5") == 0) && !(accepting && qstrcmp(accepting, "false") == 0);
+        freeDests_(1, dest);
+        return takes;
+    }
+
+    // The last request to CUPS on this thread succeeded (its status is one of the successful ones).
+    bool lastRequestSucceeded() { return !lastError_ || lastError_() < 0x0100; }
+
+  private:
+    struct Option {
+        char* name;
+        char* value;
+    };
+    struct Dest {
+        char* name;
+        char* instance;
+        int isDefault;
+        int numOptions;
+        Option* options;
+    };
+
+    Cups() : library_(QStringLiteral("cups"), 2) {
+        getNamedDest_ = reinterpret_cast<Dest* (*)(void*, const char*, const char*)>(library_.resolve("cupsGetNamedDest"));
+        getOption_ = reinterpret_cast<const char* (*)(const char*, int, Option*)>(library_.resolve("cupsGetOption"));
+        freeDests_ = reinterpret_cast<void (*)(int, Dest*)>(library_.resolve("cupsFreeDests"));
+        lastError_ = reinterpret_cast<int (*)()>(library_.resolve("cupsLastError"));
+        if (!getNamedDest_ || !getOption_ || !freeDests_) getNamedDest_ = nullptr;
+    }
+
+    QLibrary library_;
+    Dest* (*getNamedDest_)(void*, const char*, const char*) = nullptr;
+    const char* (*getOption_)(const char*, int, Option*) = nullptr;
+    void (*freeDests_)(int, Dest*) = nullptr;
+    int (*lastError_)() = nullptr;
+};
 
 } // namespace
 
@@ -359,7 +410,7 @@ void SystemPrinter::beginPage(bool first, int paperSize, int orientation) {
         pdf_->setPageLayout(pdfLayout(paperSize, orientation));
         target_ = pdf_.get();
     } else {
-        if (printerStopped(d.name)) {
+        if (!Cups::instance().takesJobs(d.name)) {
             destination_.clear();
             printerError();
         }
@@ -435,8 +486,9 @@ bool SystemPrinter::finishDocument(bool keep) {
         ok = closePdfFile(*file_, keep && ok) && ok;
         file_.reset();
     } else if (printer_ && ok) {
+        // The painter's end has just handed the document to CUPS.
         const QPrinter::PrinterState state = printer_->printerState();
-        ok = state != QPrinter::Error && state != QPrinter::Aborted && !printerStopped(destination_);
+        ok = Cups::instance().lastRequestSucceeded() && state != QPrinter::Error && state != QPrinter::Aborted;
     }
     destination_.clear();
     return ok && keep;
