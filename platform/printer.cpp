@@ -428,14 +428,16 @@ void SystemPrinter::drawText(double x, double y, const QString& text, const QFon
         rawFontOf_ = font;
         rawFont_ = QRawFont::fromFont(QFont(font, target_));
     }
-    const qsizetype n = text.size();
     const size_t at = glyphs_.size();
-    glyphs_.resize(at + size_t(n));
-    int count = int(n);
-    if (!rawFont_.glyphIndexesForChars(text.constData(), int(n), glyphs_.data() + at, &count) ||
-        std::find(glyphs_.begin() + qsizetype(at), glyphs_.begin() + qsizetype(at) + count, 0u) !=
-            glyphs_.begin() + qsizetype(at) + count) {
-        // A character the font lacks: let the painter find a fallback.
+    int count = int(text.size());
+    glyphs_.resize(at + size_t(count));
+    quint32* const glyphs = glyphs_.data() + at;
+    const bool plain = !font.underline() && !font.strikeOut() &&
+                       rawFont_.glyphIndexesForChars(text.constData(), count, glyphs, &count) &&
+                       std::find(glyphs, glyphs + count, 0u) == glyphs + count;
+    if (!plain) {
+        // Lines through or under the text, or a character the font lacks: the painter draws it whole
+        // and finds a fallback font.
         glyphs_.resize(at);
         flushTexts();
         painter_->setPen(Qt::black);

@@ -1,13 +1,16 @@
-// The system printer's PDF documents: a document that does not reach its file whole is printer error
-// 482, whether the file cannot be opened, refuses a write part way (a full disk, a file size limit, a
-// device that stops taking bytes) or cannot be flushed at the end; nothing of it is left under the
-// file's name, and the next document prints as usual.
+// The system printer's PDF documents: every text where the printer object puts it and in its font; a
+// document that does not reach its file whole is printer error 482, whether the file cannot be opened,
+// refuses a write part way (a full disk, a file size limit, a device that stops taking bytes) or cannot
+// be flushed at the end; nothing of it is left under the file's name, and the next document prints as
+// usual.
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "support/runtimeerrors.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,6 +184,69 @@ class TestPrinter : public QObject {
         ShortPrinter cut(limit);
         QCOMPARE(errorOf([&] { printPages(cut, 3); }), 482);
         QCOMPARE(cut.written.size(), limit);
+    }
+
+    // Each text lands in the PDF where the printer object puts it, in its font (a text's width in the
+    // file is its width in that font), whatever fonts and lines come between, on every page.
+    void textsWhereAndAsPrinted() {
+        qputenv("KOBU_PRINT_PDF", pdfPath().toUtf8());
+        SystemPrinter printer;
+        printer.setScaleMode(vbCentimeters);
+        printer.setPaperSize(vbPRPSA4);
+        printer.setFontName(QStringLiteral("Arial"));
+        struct Placed {
+            QString text;
+            int page;
+            double x, y, width;
+        };
+        QList<Placed> placed;
+        const struct {
+            double size;
+            bool bold, italic;
+        } fonts[] = {{10, false, false}, {10, true, false}, {25, true, false}, {10, true, true}};
+        for (int page = 1; page <= 2; ++page) {
+            for (int i = 0; i < 12; ++i) {
+                const auto& f = fonts[i % 4];
+                printer.setFontSize(f.size);
+                printer.setFontBold(f.bold);
+                printer.setFontItalic(f.italic);
+                const QString text = QStringLiteral("Word%1x%2").arg(page).arg(i);
+                const double x = 1 + (i % 3) * 5.5, y = 1 + i * 1.7;
+                printer.setCurrentX(x);
+                printer.setCurrentY(y);
+                placed.append({text, page, x, y, printer.TextWidth(text)});
+                printer.Print(text, i % 2 == 0);
+                if (i % 5 == 0) printer.Line(1, y + 1.2, 18, y + 1.2, 0);
+            }
+            if (page == 1) printer.NewPage();
+        }
+        printer.EndDoc();
+
+        QProcess bbox;
+        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath(), QStringLiteral("-")});
+        QVERIFY(bbox.waitForFinished());
+        const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+        QList<QStringList> words; // page, xMin, yMin, xMax, text
+        int page = 0;
+        static const QRegularExpression tag(QStringLiteral(
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+        for (auto m = tag.globalMatch(html); m.hasNext();) {
+            const QRegularExpressionMatch w = m.next();
+            if (w.captured(0).startsWith(QLatin1String("<page"))) ++page;
+            else words.append({QString::number(page), w.captured(1), w.captured(2), w.captured(3), w.captured(4)});
+        }
+        QCOMPARE(words.size(), placed.size());
+        const double cm = 72 / 2.54, margin = 0.6;
+        for (int i = 0; i < placed.size(); ++i) {
+            const Placed& p = placed[i];
+            const QStringList& w = words[i];
+            QCOMPARE(w[4], p.text);
+            QCOMPARE(w[0].toInt(), p.page);
+            QVERIFY2(qAbs(w[1].toDouble() / cm - margin - p.x) < 0.01, qPrintable(p.text + " left " + w[1]));
+            QVERIFY2(qAbs(w[2].toDouble() / cm - margin - p.y) < 0.02, qPrintable(p.text + " top " + w[2]));
+            QVERIFY2(qAbs((w[3].toDouble() - w[1].toDouble()) / cm - p.width) < 0.01,
+                     qPrintable(p.text + " width " + QString::number((w[3].toDouble() - w[1].toDouble()) / cm)));
+        }
     }
 };
 
