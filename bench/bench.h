@@ -1,5 +1,5 @@
 // The benchmark's parts: a generated films database per size, and a registry of named cases, each with
-// our operation and the same work done with the raw SQLite C API (the floor).
+// our operation and the same work done with the raw SQLite C API or straight through Qt (the floor).
 #pragma once
 
 #include "platform/dao.h"

@@ -1,7 +1,7 @@
-// kobu-bench [--sizes 10000,100000,1000000]
+// kobu-bench [--sizes 10000,100000,1000000] [--cases TEXT]
 // Generates films databases of each size in a temporary folder and times, in one run, each registered
-// case: our operation against the same work done with the raw SQLite C API. Prints the best time of a
-// few runs of each side and their ratio.
+// case (or those whose name contains TEXT): our operation against the same work done with the raw SQLite
+// C API or straight through Qt. Prints the best time of a few runs of each side and their ratio.
 #include "bench/bench.h"
 
 #include <QApplication>
@@ -65,7 +65,7 @@ void line(const QString& rows, const QString& name, const QString& ours, const Q
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kobu-bench [--sizes 10000,100000,1000000]\n");
+    std::fprintf(stderr, "usage: kobu-bench [--sizes 10000,100000,1000000] [--cases TEXT]\n");
     return 2;
 }
 
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes = {10000, 100000, 1000000};
+    QString only;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
                 if (!ok || n <= 0) return usage();
                 sizes.push_back(n);
             }
+        } else if (args[i] == QLatin1String("--cases") && i + 1 < args.size()) {
+            only = args[++i];
         } else {
             return usage();
         }
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     }
     const QLocale numbers(QLocale::English);
     std::printf(
-        "SQLite %s; best of several runs after a warm-up; ratio = ours / floor (raw SQLite C API)\n\n",
+        "SQLite %s; best of several runs after a warm-up; ratio = ours / floor (raw SQLite C API; for the "
+        "report, the same pages drawn straight with Qt's PDF writer)\n\n",
         sqlite3_libversion());
     line(QStringLiteral("rows"), QStringLiteral("operation"), QStringLiteral("ours"), QStringLiteral("floor"),
          QStringLiteral("ratio"));
@@ -137,6 +141,7 @@ int main(int argc, char** argv) {
             const QString rows = numbers.toString(size);
             line(rows, QStringLiteral("(generating the database)"), ms(generated), QString(), QString());
             for (const bench::Case& c : bench::registry()) {
+                if (!c.name.contains(only, Qt::CaseInsensitive)) continue;
                 const Timing ours = best(c.ours, f, runs);
                 const Timing floor = best(c.floor, f, runs);
                 QString ratio = QString::number(ours.ms / floor.ms, 'f', 2) + u'x';

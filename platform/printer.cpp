@@ -7,12 +7,19 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace platform {
 
@@ -92,38 +99,51 @@ const QFont& Printer::currentFont() {
     return font_;
 }
 
-const QFontMetricsF& Printer::metrics() {
+const Printer::Measures& Printer::metrics() {
     if (!metrics_) {
         int style = Regular;
         if (bold_) style |= Bold;
         if (italic_) style |= Italic;
         if (underline_) style |= Underline;
         font_ = toQFont(Font{fontName_, fontSize_, style});
-        metrics_.emplace(font_, measuringDevice());
+        QPaintDevice* device = measuringDevice();
+        const QFontMetricsF m(font_, device);
+        metrics_.emplace(Measures{m, m.ascent(), double(device->logicalDpiX()),
+                                  m.lineSpacing() / device->logicalDpiY() * kCmPerInch});
     }
     return *metrics_;
 }
 
 double Printer::TextWidth(const QString& text) {
-    const QFontMetricsF& m = metrics();
-    return fromCm(m.horizontalAdvance(text) / measuringDevice()->logicalDpiX() * kCmPerInch);
+    const Measures& m = metrics();
+    return fromCm(m.metrics.horizontalAdvance(text) / m.dpiX * kCmPerInch);
 }
 
-double Printer::TextHeight() {
-    const QFontMetricsF& m = metrics();
-    return fromCm(m.lineSpacing() / measuringDevice()->logicalDpiY() * kCmPerInch);
-}
+double Printer::TextHeight() { return fromCm(metrics().lineSpacingCm); }
 
 void Printer::openPage() {
     if (pageOpen_) return;
-    beginPage(!inDocument_, paperSize_, orientation_);
+    try {
+        beginPage(!inDocument_, paperSize_, orientation_);
+    } catch (...) {
+        resetDocument(); // the device gave the document up
+        throw;
+    }
     inDocument_ = true;
     pageOpen_ = true;
 }
 
+void Printer::resetDocument() {
+    inDocument_ = false;
+    pageOpen_ = false;
+    page_ = 1;
+    currentX_ = ScaleLeft();
+    currentY_ = ScaleTop();
+}
+
 void Printer::Print(const QString& text, bool lineEnd) {
     openPage();
-    if (!text.isEmpty()) drawText(toCm(currentX_), toCm(currentY_), text, currentFont(), metrics().ascent());
+    if (!text.isEmpty()) drawText(toCm(currentX_), toCm(currentY_), text, currentFont(), metrics().ascent);
     if (lineEnd) {
         currentX_ = ScaleLeft();
         currentY_ += TextHeight();
@@ -148,12 +168,9 @@ void Printer::NewPage() {
 }
 
 void Printer::EndDoc() {
-    if (inDocument_) endDocument();
-    inDocument_ = false;
-    pageOpen_ = false;
-    page_ = 1;
-    currentX_ = ScaleLeft();
-    currentY_ = ScaleTop();
+    const bool open = inDocument_;
+    resetDocument(); // whether or not the device can finish the document
+    if (open) endDocument();
 }
 
 QSizeF Printer::paperLessMargins(int paperSize, int orientation, double margin) {
@@ -165,6 +182,8 @@ QSizeF Printer::paperLessMargins(int paperSize, int orientation, double margin) 
 // ---- SystemPrinter -----------------------------------------------------------------------------
 
 namespace {
+
+[[noreturn]] void printerError() { throw RuntimeError(482, QStringLiteral("Printer error")); }
 
 // Where a new document goes: the default printer, or a PDF file when $KOBU_PRINT_PDF is set or no
 // printer is set up.
@@ -190,46 +209,128 @@ Destination chooseDestination(bool forDocument) {
     return {true, path};
 }
 
+const QString kDocName = QStringLiteral("Zantiv Video Library");
+
+// The printer a document is measured on, and painted on when it goes to a printer. A PDF document is
+// measured on a PDF printer of the resolution its file is written at.
 std::unique_ptr<QPrinter> makePrinter(const Destination& d) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (d.pdf) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setResolution(kPdfDpi);
-        if (!d.name.isEmpty()) printer->setOutputFileName(d.name);
     } else {
         printer->setPrinterName(d.name);
     }
-    printer->setDocName(QStringLiteral("Zantiv Video Library"));
+    printer->setDocName(kDocName);
     printer->setFullPage(false);
     return printer;
 }
 
+QPageLayout pdfLayout(int paperSize, int orientation) {
+    return QPageLayout(pageSizeOf(paperSize), qtOrientation(orientation),
+                       QMarginsF(kPdfMargin, kPdfMargin, kPdfMargin, kPdfMargin) * 10.0, QPageLayout::Millimeter);
+}
+
+// The print system (CUPS) as far as the printer object asks it: whether a printer takes jobs now, and
+// whether the last job handed to it was taken. Qt hands a printer's document to CUPS at the end of the
+// painting, on this thread, and tells nothing of the outcome; CUPS keeps the outcome of a thread's last
+// request. The library is the one Qt's print support has loaded.
+class Cups {
+  public:
+    static Cups& instance() {
+        static Cups cups;
+        return cups;
+    }
+
+    // The printer is there, not stopped (paused, or halted by an error of its own) and accepting jobs.
+    bool takesJobs(const QString& printer) {
+        if (!getNamedDest_) return true;
+        const QStringList parts = printer.split(u'/'); // "name/instance"
+        const QByteArray name = parts.value(0).toLocal8Bit(), instance = parts.value(1).toLocal8Bit();
+        Dest* dest = getNamedDest_(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+        if (!dest) return false;
+        const char* state = getOption_("printer-state", dest->numOptions, dest->options);
+        const char* accepting = getOption_("printer-is-accepting-jobs", dest->numOptions, dest->options);
+        const bool takes = !(state && qstrcmp(state, "5") == 0) && !(accepting && qstrcmp(accepting, "false") == 0);
+        freeDests_(1, dest);
+        return takes;
+    }
+
+    // The last request to CUPS on this thread succeeded (its status is one of the successful ones).
+    bool lastRequestSucceeded() { return !lastError_ || lastError_() < 0x0100; }
+
+  private:
+    struct Option {
+        char* name;
+        char* value;
+    };
+    struct Dest {
+        char* name;
+        char* instance;
+        int isDefault;
+        int numOptions;
+        Option* options;
+    };
+
+    Cups() : library_(QStringLiteral("cups"), 2) {
+        getNamedDest_ = reinterpret_cast<Dest* (*)(void*, const char*, const char*)>(library_.resolve("cupsGetNamedDest"));
+        getOption_ = reinterpret_cast<const char* (*)(const char*, int, Option*)>(library_.resolve("cupsGetOption"));
+        freeDests_ = reinterpret_cast<void (*)(int, Dest*)>(library_.resolve("cupsFreeDests"));
+        lastError_ = reinterpret_cast<int (*)()>(library_.resolve("cupsLastError"));
+        if (!getNamedDest_ || !getOption_ || !freeDests_) getNamedDest_ = nullptr;
+    }
+
+    QLibrary library_;
+    Dest* (*getNamedDest_)(void*, const char*, const char*) = nullptr;
+    const char* (*getOption_)(const char*, int, Option*) = nullptr;
+    void (*freeDests_)(int, Dest*) = nullptr;
+    int (*lastError_)() = nullptr;
+};
+
 } // namespace
+
+// What the PDF writer writes goes through here to the file, so that a write the file refuses or cuts
+// short is seen. After the first such write nothing more is written: the document is lost already.
+class SystemPrinter::Output : public QIODevice {
+  public:
+    explicit Output(QIODevice& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool failed() const { return failed_; }
+    bool isSequential() const override { return true; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (!failed_ && file_.write(data, size) != size) failed_ = true;
+        return failed_ ? -1 : size;
+    }
+
+  private:
+    QIODevice& file_;
+    bool failed_ = false;
+};
 
 SystemPrinter::SystemPrinter() = default;
 
 SystemPrinter::~SystemPrinter() {
-    if (painter_ && painter_->isActive()) painter_->end();
+    if (painter_) finishDocument(false);
 }
 
 void SystemPrinter::configure(QPrinter& printer, int paperSize, int orientation) const {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        printer.setPageLayout(pdfLayout(paperSize, orientation));
+        return;
+    }
     printer.setPageSize(pageSizeOf(paperSize));
     printer.setPageOrientation(qtOrientation(orientation));
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        printer.setPageMargins(QMarginsF(kPdfMargin, kPdfMargin, kPdfMargin, kPdfMargin) * 10.0,
-                               QPageLayout::Millimeter);
 }
 
 QPaintDevice* SystemPrinter::measuringDevice() {
-    if (!printer_) {
-        printer_ = makePrinter(chooseDestination(false));
-        fontChanged();
-    }
+    if (!printer_) setDestinationPrinter(makePrinter(chooseDestination(false)));
     return printer_.get();
 }
 
 QSizeF SystemPrinter::printableSizeCm(int paperSize, int orientation) {
-    if (painter_ && painter_->isActive()) {
+    if (painter_) {
         QPrinter probe(QPrinter::HighResolution);
         if (printer_->outputFormat() == QPrinter::PdfFormat) probe.setOutputFormat(QPrinter::PdfFormat);
         else probe.setPrinterName(printer_->printerName());
@@ -241,57 +342,132 @@ QSizeF SystemPrinter::printableSizeCm(int paperSize, int orientation) {
     return printer_->pageLayout().paintRect(QPageLayout::Millimeter).size() / 10.0;
 }
 
-double SystemPrinter::pixelsPerCm() const { return printer_->resolution() / kCmPerInch; }
+void SystemPrinter::setDestinationPrinter(std::unique_ptr<QPrinter> printer) {
+    printer_ = std::move(printer);
+    pixelsPerCm_ = printer_->resolution() / kCmPerInch;
+    fontChanged();
+}
+
+std::unique_ptr<QIODevice> SystemPrinter::openPdfFile(const QString& path) {
+    const QFileInfo info(path);
+    std::unique_ptr<QFileDevice> file;
+    if (info.exists() && !info.isFile()) file = std::make_unique<QFile>(path); // a device or a pipe
+    else file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) return nullptr;
+    return file;
+}
+
+bool SystemPrinter::closePdfFile(QIODevice& file, bool keep) {
+    if (auto* whole = qobject_cast<QSaveFile*>(&file)) {
+        // Flushed and on the disk before it takes the name; given up, it never does.
+        if (!keep || !whole->flush() || ::fsync(whole->handle()) != 0) {
+            whole->cancelWriting();
+            whole->commit();
+            return false;
+        }
+        return whole->commit();
+    }
+    if (auto* straight = qobject_cast<QFileDevice*>(&file)) {
+        bool ok = straight->flush();
+        // A device or a pipe may not keep what it is given on a disk: that is not an error.
+        if (ok && ::fsync(straight->handle()) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+        straight->close();
+        return keep && ok && straight->error() == QFileDevice::NoError;
+    }
+    file.close();
+    return keep;
+}
 
 void SystemPrinter::beginPage(bool first, int paperSize, int orientation) {
-    if (first) {
-        const Destination d = chooseDestination(true);
-        printer_ = makePrinter(d);
-        rawFont_ = QRawFont();
-        fontChanged();
-        configure(*printer_, paperSize, orientation);
-        destination_ = d.name;
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
-            painter_.reset();
-            throw RuntimeError(482, QStringLiteral("Printer error"));
+    if (!first) {
+        flushTexts();
+        // A file that has stopped taking the document fails it now, not after every page is drawn.
+        if (output_ && output_->failed()) failDocument();
+        if (pdf_) {
+            pdf_->setPageLayout(pdfLayout(paperSize, orientation));
+            if (pdf_->newPage()) return;
+        } else {
+            configure(*printer_, paperSize, orientation);
+            if (printer_->newPage()) return;
         }
-        return;
+        failDocument();
     }
+    const Destination d = chooseDestination(true);
+    setDestinationPrinter(makePrinter(d));
+    rawFont_ = QRawFont();
     configure(*printer_, paperSize, orientation);
-    if (!printer_->newPage()) throw RuntimeError(482, QStringLiteral("Printer error"));
+    destination_ = d.name;
+    if (d.pdf) {
+        file_ = openPdfFile(d.name);
+        if (!file_) {
+            destination_.clear();
+            printerError();
+        }
+        output_ = std::make_unique<Output>(*file_);
+        pdf_ = std::make_unique<QPdfWriter>(output_.get());
+        pdf_->setResolution(kPdfDpi);
+        pdf_->setTitle(kDocName);
+        pdf_->setPageLayout(pdfLayout(paperSize, orientation));
+        target_ = pdf_.get();
+    } else {
+        if (!Cups::instance().takesJobs(d.name)) {
+            destination_.clear();
+            printerError();
+        }
+        target_ = printer_.get();
+    }
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(target_)) failDocument();
 }
 
 void SystemPrinter::drawText(double x, double y, const QString& text, const QFont& font, double ascent) {
     // Report texts are short lines of Latin script: their glyphs come straight from the font's character
-    // map, without shaping each one anew.
+    // map, without shaping each one anew, and the texts of one font go to the page as one run.
     if (!rawFont_.isValid() || font != rawFontOf_) {
+        flushTexts();
         rawFontOf_ = font;
-        rawFont_ = QRawFont::fromFont(QFont(font, printer_.get()));
+        rawFont_ = QRawFont::fromFont(QFont(font, target_));
     }
-    if (painter_->pen().color() != Qt::black) painter_->setPen(Qt::black);
-    QList<quint32> glyphs = rawFont_.glyphIndexesForString(text);
-    if (glyphs.contains(0u)) { // a character the font lacks: let the painter find a fallback
+    const size_t at = glyphs_.size();
+    int count = int(text.size());
+    glyphs_.resize(at + size_t(count));
+    quint32* const glyphs = glyphs_.data() + at;
+    const bool plain = !font.underline() && !font.strikeOut() &&
+                       rawFont_.glyphIndexesForChars(text.constData(), count, glyphs, &count) &&
+                       std::find(glyphs, glyphs + count, 0u) == glyphs + count;
+    if (!plain) {
+        // Lines through or under the text, or a character the font lacks: the painter draws it whole
+        // and finds a fallback font.
+        glyphs_.resize(at);
+        flushTexts();
+        painter_->setPen(Qt::black);
         painter_->setFont(font);
         painter_->drawText(QPointF(x * pixelsPerCm(), y * pixelsPerCm() + ascent), text);
         return;
     }
-    const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    QPointF at;
-    for (const QPointF& a : advances) {
-        positions.append(at);
-        at += a;
+    glyphs_.resize(at + size_t(count));
+    advances_.resize(size_t(count));
+    rawFont_.advancesForGlyphIndexes(glyphs_.data() + at, advances_.data(), count, QRawFont::KernedAdvances);
+    QPointF pen(x * pixelsPerCm(), y * pixelsPerCm() + ascent);
+    for (const QPointF& a : advances_) {
+        positions_.push_back(pen);
+        pen += a;
     }
+}
+
+void SystemPrinter::flushTexts() {
+    if (glyphs_.empty()) return;
     QGlyphRun run;
     run.setRawFont(rawFont_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter_->drawGlyphRun(QPointF(x * pixelsPerCm(), y * pixelsPerCm() + ascent), run);
+    run.setRawData(glyphs_.data(), positions_.data(), int(glyphs_.size()));
+    if (painter_->pen() != QPen(Qt::black)) painter_->setPen(Qt::black);
+    painter_->drawGlyphRun(QPointF(), run);
+    glyphs_.clear();
+    positions_.clear();
 }
 
 void SystemPrinter::drawLine(double x1, double y1, double x2, double y2, int widthPixels, ColorValue colour) {
+    flushTexts();
     QPen pen(toQColor(colour), widthPixels);
     pen.setCapStyle(Qt::FlatCap);
     painter_->setPen(pen);
@@ -299,14 +475,38 @@ void SystemPrinter::drawLine(double x1, double y1, double x2, double y2, int wid
     painter_->drawLine(QPointF(x1 * k, y1 * k), QPointF(x2 * k, y2 * k));
 }
 
-void SystemPrinter::endDocument() {
-    if (painter_) {
-        const bool ok = painter_->end();
-        painter_.reset();
-        if (!ok) throw RuntimeError(482, QStringLiteral("Printer error"));
+bool SystemPrinter::finishDocument(bool keep) {
+    glyphs_.clear();
+    positions_.clear();
+    bool ok = painter_ && painter_->isActive() ? painter_->end() : false;
+    painter_.reset();
+    target_ = nullptr;
+    if (pdf_) {
+        pdf_.reset();
+        ok = ok && !output_->failed();
+        output_.reset();
+        ok = closePdfFile(*file_, keep && ok) && ok;
+        file_.reset();
+    } else if (printer_ && ok) {
+        // The painter's end has just handed the document to CUPS.
+        const QPrinter::PrinterState state = printer_->printerState();
+        ok = Cups::instance().lastRequestSucceeded() && state != QPrinter::Error && state != QPrinter::Aborted;
     }
-    lastDestination_ = destination_;
     destination_.clear();
+    return ok && keep;
+}
+
+void SystemPrinter::failDocument() {
+    finishDocument(false);
+    printerError();
+}
+
+void SystemPrinter::endDocument() {
+    if (!painter_) return;
+    flushTexts();
+    const QString destination = destination_;
+    if (!finishDocument(true)) printerError();
+    lastDestination_ = destination;
 }
 
 // ---- RecordingPrinter --------------------------------------------------------------------------

@@ -30,9 +30,12 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QIODevice;
 class QPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 
 namespace platform {
@@ -114,10 +117,20 @@ class Printer {
     static QSizeF paperLessMargins(int paperSize, int orientation, double margin);
 
   private:
-    const QFontMetricsF& metrics();
+    // The current font's metrics on the measuring device, made when first needed, with what every
+    // print asks of them.
+    struct Measures {
+        QFontMetricsF metrics;
+        double ascent; // device pixels
+        double dpiX;
+        double lineSpacingCm;
+    };
+    const Measures& metrics();
     double toCm(double v) const;
     double fromCm(double v) const;
     void openPage();
+    // No document: the next output starts one on page 1, at the top-left corner.
+    void resetDocument();
 
     int scaleMode_ = vbTwips;
     int paperSize_ = vbPRPSA4;
@@ -126,9 +139,8 @@ class Printer {
     QString fontName_ = QStringLiteral("Arial");
     double fontSize_ = 10;
     bool bold_ = false, italic_ = false, underline_ = false;
-    // The current font and its metrics on the measuring device, made when first needed.
     QFont font_;
-    std::optional<QFontMetricsF> metrics_;
+    std::optional<Measures> metrics_;
     int drawWidth_ = 1;
     int page_ = 1;
     bool inDocument_ = false; // a page has been opened
@@ -136,7 +148,11 @@ class Printer {
 };
 
 // The system's default printer (CUPS) when one is set up; otherwise a PDF file: the one $KOBU_PRINT_PDF
-// names, else a new file in the user's documents folder.
+// names, else a new file in the user's documents folder. A document that does not reach its destination
+// whole is printer error 482, raised by the page or the end of the document that finds it out: a PDF
+// file that could not be written completely is not left behind (a file of that name keeps what it held
+// before); a CUPS printer that is stopped or does not accept jobs is not sent the document, and one
+// that refuses it when it is handed over fails it.
 class SystemPrinter : public Printer {
   public:
     SystemPrinter();
@@ -155,15 +171,43 @@ class SystemPrinter : public Printer {
     void drawLine(double x1, double y1, double x2, double y2, int widthPixels, ColorValue colour) override;
     void endDocument() override;
 
-  private:
-    void configure(QPrinter& printer, int paperSize, int orientation) const;
-    double pixelsPerCm() const;
+    // The file a PDF document is written to, open for writing, or null when it cannot be opened. A
+    // regular file is written beside its name and takes the name only when complete; a device or a pipe
+    // is written straight.
+    virtual std::unique_ptr<QIODevice> openPdfFile(const QString& path);
+    // Makes what was written to that file complete and lasting (flushed, on disk, under its name) and
+    // closes it; false when it could not be. With `keep` false the document failed: nothing of it is to
+    // stay under the file's name.
+    virtual bool closePdfFile(QIODevice& file, bool keep);
 
-    std::unique_ptr<QPrinter> printer_;
+  private:
+    class Output;
+    void configure(QPrinter& printer, int paperSize, int orientation) const;
+    // The destination's device pixels in a centimetre.
+    double pixelsPerCm() const { return pixelsPerCm_; }
+    void setDestinationPrinter(std::unique_ptr<QPrinter> printer);
+    // Draws the texts gathered since the last call.
+    void flushTexts();
+    // Ends the painting and lets go of the document; true when every byte reached its destination.
+    bool finishDocument(bool keep);
+    [[noreturn]] void failDocument();
+
+    std::unique_ptr<QPrinter> printer_; // the destination: measuring, and painting on a printer
+    double pixelsPerCm_ = 0;
+    std::unique_ptr<QIODevice> file_;   // a PDF document's file, and what the painter writes to it
+    std::unique_ptr<Output> output_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    QPaintDevice* target_ = nullptr; // what the painter paints on
     std::unique_ptr<QPainter> painter_;
+    QString destination_, lastDestination_;
+
+    // Texts in one font are gathered into one glyph run, drawn when the font changes, a line is drawn or
+    // the page ends.
     QFont rawFontOf_;
     QRawFont rawFont_;
-    QString destination_, lastDestination_;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
+    std::vector<QPointF> advances_;
 };
 
 // Keeps every call with its position, font and page; nothing is printed. Text is measured on a 600 dpi

@@ -539,6 +539,21 @@ class PrintServTest : public ScreenTest<> {
         QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(pages))), qPrintable(meta));
         QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + QRegularExpression::escape(pageSize))), qPrintable(meta));
     }
+
+    // A report the system printer could not write whole is the printer error, not a confirmation.
+    void reportThatCannotBeWritten() {
+        qputenv("KOBU_PRINT_PDF", "/dev/full");
+        installPrinter(nullptr);
+        films(80);
+        EndRecorder end;
+        open();
+        button("cmdPrintFN")->click();
+        qunsetenv("KOBU_PRINT_PDF");
+        QVERIFY(end.ended());
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text, QStringLiteral("Run-time error '482':\r\n\r\nPrinter error"));
+        QCOMPARE(boxes->last().flags, int(vbCritical));
+    }
 };
 
 QTEST_MAIN(PrintServTest)
