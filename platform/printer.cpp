@@ -352,7 +352,13 @@ std::unique_ptr<QIODevice> SystemPrinter::openPdfFile(const QString& path) {
     const QFileInfo info(path);
     std::unique_ptr<QFileDevice> file;
     if (info.exists() && !info.isFile()) file = std::make_unique<QFile>(path); // a device or a pipe
-    else file = std::make_unique<QSaveFile>(path);
+    else {
+        auto whole = std::make_unique<QSaveFile>(path);
+        // A folder that takes no new file but holds a writable one of that name: written in place, as a
+        // report always could be there (a failure is still reported, the file then left as written).
+        whole->setDirectWriteFallback(true);
+        file = std::move(whole);
+    }
     if (!file->open(QIODevice::WriteOnly)) return nullptr;
     return file;
 }
