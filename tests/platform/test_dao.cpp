@@ -3,6 +3,7 @@
 #include "platform/dao.h"
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
+#include "support/runtimeerrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <memory>
 
 using platform::RuntimeError;
+using testing::errorOf;
 using namespace platform::dao;
 
 namespace {
@@ -72,15 +74,6 @@ class Raw {
   private:
     sqlite3* db_ = nullptr;
 };
-
-int errorOf(const std::function<void()>& code) {
-    try {
-        code();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString errorText(const std::function<void()>& code) {
     try {

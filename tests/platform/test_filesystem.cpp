@@ -1,6 +1,7 @@
 // The file-system object: each operation's success and failure, and the Windows path translation.
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
+#include "support/runtimeerrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 using platform::FileSystemObject;
 using platform::nativePath;
 using platform::Standing;
+using testing::errorOf;
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -30,15 +32,6 @@ unsigned modeOf(const QString& path) {
 }
 void makeReadOnly(const QString& path) { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser); }
 
-// Runs an operation and returns the runtime error number it failed with, 0 when it succeeded.
-int errorOf(const std::function<void()>& op) {
-    try {
-        op();
-    } catch (const platform::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 class FileSystemTest : public QObject {

@@ -2,6 +2,7 @@
 // closing a database inside one rolls it back.
 #include "platform/dao.h"
 #include "platform/runtime.h"
+#include "support/runtimeerrors.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -11,22 +12,13 @@
 
 using namespace platform;
 using namespace platform::dao;
+using testing::errorOf;
 
 class TransactionsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
     QString path;
-
-    // The number of the error `action` raises; 0 when it raises none.
-    static int errorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const RuntimeError& e) {
-            return e.number();
-        }
-        return 0;
-    }
 
     // The rows as another program reading the file sees them.
     int storedRows() {
