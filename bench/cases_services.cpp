@@ -1,7 +1,8 @@
 // The listing and printing screens' cases: the film listing filled at load, and the all-films report
 // by film name written to a PDF file by the system printer object. The report's floor draws the same
-// pages (rows, texts, fonts, lines and page breaks) straight with QPdfWriter and QPainter, so that its
-// ratio is what the screen, the recordset and the printer object add to Qt's own PDF writing.
+// pages (rows, texts, fonts, lines and page breaks) straight with QPdfWriter and QPainter, each style's
+// texts as one glyph run, so that its ratio is what the screen, the recordset and the printer object add
+// to Qt's own PDF writing.
 #include "bench/bench.h"
 
 #include "core/screens.h"
@@ -16,9 +17,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -93,23 +96,45 @@ quint64 reportThroughQt(Fixture& f) {
         struct Style {
             QFont font;
             QFontMetricsF metrics;
+            QRawFont raw;
         };
         auto style = [&](double size, int flags) {
             const QFont font(platform::toQFont(platform::Font{QStringLiteral("Arial"), size, flags}), &writer);
-            return Style{font, QFontMetricsF(font, &writer)};
+            return Style{font, QFontMetricsF(font, &writer), QRawFont::fromFont(font)};
         };
         const Style title = style(25, platform::Bold), plain = style(10, platform::Regular),
                     bold = style(10, platform::Bold), subtitle = style(10, platform::Bold | platform::Italic);
         QPainter painter(&writer);
         painter.setPen(Qt::black);
-        const QFont* current = nullptr;
+        // The texts of one style go to the page as one glyph run, as a PDF writer does best: drawn when
+        // the style changes, before a line, at a page's end and at the end.
+        const Style* pending = nullptr;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        auto flush = [&] {
+            if (glyphs.isEmpty()) return;
+            QGlyphRun run;
+            run.setRawFont(pending->raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.drawGlyphRun(QPointF(), run);
+            glyphs.clear();
+            positions.clear();
+        };
         // Draws the text with its top-left corner at (x, y) cm; gives the line below it, in cm.
         auto draw = [&](const Style& s, double x, double y, const QString& text) {
-            if (current != &s.font) {
-                painter.setFont(s.font);
-                current = &s.font;
+            if (pending != &s) {
+                flush();
+                pending = &s;
             }
-            painter.drawText(QPointF(x * k, y * k + s.metrics.ascent()), text);
+            const QList<quint32> indexes = s.raw.glyphIndexesForString(text);
+            const QList<QPointF> advances = s.raw.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
+            QPointF pen(x * k, y * k + s.metrics.ascent());
+            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                glyphs << indexes[i];
+                positions << pen;
+                pen += advances[i];
+            }
             return y + s.metrics.lineSpacing() / k;
         };
         auto centred = [&](const Style& s, float y, const QString& text) {
@@ -142,6 +167,7 @@ quint64 reportThroughQt(Fixture& f) {
             y += 0.4f;
             columns(bold, x, y, headings);
             const float underlineY = y + 0.4f;
+            flush();
             painter.setPen(underline);
             const float ends[5][2] = {{0, 1.2f}, {1.4f, 2.1f}, {2.3f, 4.4f}, {4.7f, 9.2f}, {9.5f, 18.2f}};
             for (const auto& e : ends)
@@ -174,6 +200,7 @@ quint64 reportThroughQt(Fixture& f) {
             const QString row[5] = {text(0), sqlite3_column_int(s, column[1]) ? in : outText, text(2), text(3),
                                     text(4)};
             if (columns(plain, x, y, row) >= bottom) {
+                flush();
                 writer.newPage();
                 ++page;
                 y = 1;
@@ -181,6 +208,7 @@ quint64 reportThroughQt(Fixture& f) {
             }
         }
         sqlite3_finalize(s);
+        flush();
     }
     return pdfPages(pdf);
 }
