@@ -242,16 +242,15 @@ class Cups {
         return cups;
     }
 
-    // The printer is there, not stopped (paused, or halted by an error of its own) and accepting jobs.
+    // The printer is there and accepting jobs (a paused one still queues them until it goes on).
     bool takesJobs(const QString& printer) {
         if (!getNamedDest_) return true;
         const QStringList parts = printer.split(u'/'); // "name/instance"
         const QByteArray name = parts.value(0).toLocal8Bit(), instance = parts.value(1).toLocal8Bit();
         Dest* dest = getNamedDest_(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
         if (!dest) return false;
-        const char* state = getOption_("printer-state", dest->numOptions, dest->options);
         const char* accepting = getOption_("printer-is-accepting-jobs", dest->numOptions, dest->options);
-        const bool takes = !(state && qstrcmp(state, "5") == 0) && !(accepting && qstrcmp(accepting, "false") == 0);
+        const bool takes = !(accepting && qstrcmp(accepting, "false") == 0);
         freeDests_(1, dest);
         return takes;
     }
@@ -365,8 +364,10 @@ std::unique_ptr<QIODevice> SystemPrinter::openPdfFile(const QString& path) {
 
 bool SystemPrinter::closePdfFile(QIODevice& file, bool keep) {
     if (auto* whole = qobject_cast<QSaveFile*>(&file)) {
-        // Flushed and on the disk before it takes the name; given up, it never does.
-        if (!keep || !whole->flush() || ::fsync(whole->handle()) != 0) {
+        // The commit puts the file on the disk before it takes the name; given up, it never takes it. Where
+        // the file was written in place, what was written is emptied out rather than left looking whole.
+        if (!keep || !whole->flush()) {
+            whole->resize(0);
             whole->cancelWriting();
             whole->commit();
             return false;

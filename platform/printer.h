@@ -151,7 +151,7 @@ class Printer {
 // names, else a new file in the user's documents folder. A document that does not reach its destination
 // whole is printer error 482, raised by the page or the end of the document that finds it out: a PDF
 // file that could not be written completely is not left behind (a file of that name keeps what it held
-// before); a CUPS printer that is stopped or does not accept jobs is not sent the document, and one
+// before); a CUPS printer that does not accept jobs is not sent the document, and one
 // that refuses it when it is handed over fails it.
 class SystemPrinter : public Printer {
   public:
