@@ -78,13 +78,14 @@ class ShortPrinter : public SystemPrinter {
     qint64 limit_;
 };
 
-// A report-like document of `pages` pages of 60 rows.
-void printPages(Printer& p, int pages) {
+// A report-like document of `pages` pages of 60 rows; `reached` follows the page being drawn.
+void printPages(Printer& p, int pages, int* reached = nullptr) {
     p.setScaleMode(vbCentimeters);
     p.setPaperSize(vbPRPSA4);
     p.setFontName(QStringLiteral("Arial"));
     p.setFontSize(10);
     for (int page = 1; page <= pages; ++page) {
+        if (reached) *reached = page;
         for (int row = 0; row < 60; ++row) {
             p.setCurrentX(1);
             p.setCurrentY(1 + 0.4 * row);
@@ -142,7 +143,10 @@ class TestPrinter : public QObject {
         {
             std::optional<FileSizeLimit> limit;
             if (sizeLimit) limit.emplace(rlim_t(sizeLimit));
-            QCOMPARE(errorOf([&] { printPages(printer, pages); }), 482);
+            int reached = 0;
+            QCOMPARE(errorOf([&] { printPages(printer, pages, &reached); }), 482);
+            // A long document is failed at the page break that finds the file refusing, not drawn to its end.
+            if (pages > 1) QVERIFY2(reached < pages, qPrintable(QString::number(reached)));
         }
         if (path == pdfPath()) {
             // Nothing beside it either: the half-written document is gone.
