@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +125,22 @@ Standing standingOf(const QString& windowsPath) {
     if (::lstat(QFile::encodeName(nativePath(windowsPath)).constData(), &st) != 0) return Standing::Nothing;
     if (S_ISLNK(st.st_mode)) return Standing::SymbolicLink;
     return st.st_uid == ::geteuid() ? Standing::Own : Standing::OtherUser;
+}
+
+bool syncToDisk(const QString& nativePath) {
+    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+bool replaceDurably(const QString& from, const QString& to) {
+    return syncToDisk(from) &&
+           std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 &&
+           syncToDisk(QFileInfo(to).absolutePath());
 }
 
 QString nativePath(const QString& windowsPath) {

@@ -97,15 +97,6 @@ std::int64_t bytesOnMedium(const QString& folder, const QString& except) {
     return used;
 }
 
-// Makes the names in a folder last (a rename is durable once this returns true).
-bool syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // a file system that cannot sync a folder
-    ::close(fd);
-    return ok;
-}
-
 // A member name that stays inside the folder it is extracted into: relative, without "..", without a
 // drive letter.
 bool safeName(const QString& name) {
@@ -542,12 +533,9 @@ bool ZipControl::SetWriter::nextDisk() {
 bool ZipControl::SetWriter::finishSegment(bool last) {
     // An earlier archive replaced by a part of a set is kept until its medium leaves the drive.
     if (!last && !earlier_ && QFileInfo(archive_).isFile()) keepEarlier();
-    const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed ||
-        ::rename(QFile::encodeName(work_).constData(), QFile::encodeName(archive_).constData()) != 0 ||
-        !syncFolder(folder_))
+    if (!closed || !replaceDurably(work_, archive_))
         return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
     previous_ = identity(archive_);
     return true;
@@ -591,12 +579,9 @@ void ZipControl::SetWriter::putEarlierBack() {
         }
         ok = to.write(buffer.data(), n) == n;
     }
-    ok = ok && to.flush() && ::fsync(to.handle()) == 0;
+    ok = ok && to.flush();
     to.close();
-    if (ok && QFile::rename(work_, archive_))
-        syncFolder(folder_);
-    else
-        QFile::remove(work_);
+    if (!ok || !replaceDurably(work_, archive_)) QFile::remove(work_);
     earlier_.reset();
     earlierInDrive_ = false;
 }
