@@ -143,6 +143,15 @@ bool replaceDurably(const QString& from, const QString& to) {
            syncToDisk(QFileInfo(to).absolutePath());
 }
 
+bool copyAll(QIODevice& from, QIODevice& to) {
+    std::vector<char> buffer(1 << 18);
+    for (;;) {
+        const qint64 n = from.read(buffer.data(), qint64(buffer.size()));
+        if (n <= 0) return n == 0;
+        if (to.write(buffer.data(), n) != n) return false;
+    }
+}
+
 QString nativePath(const QString& windowsPath) {
     QString path = windowsPath;
     path.replace(u'\\', u'/');
@@ -200,14 +209,7 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     // Written beside the destination and renamed over it, so a failed copy never leaves half a file.
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly)) fail(70);
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) fail(70);
-        if (n == 0) break;
-        if (out.write(buffer, n) != n) fail(70);
-    }
-    if (!out.commit()) fail(70);
+    if (!copyAll(in, out) || !out.commit()) fail(70);
     QFile::setPermissions(to, in.permissions());
 }
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace platform {
 
 // Translates a Windows path: "\" separators, drive letters mapped to folders (A: to $KOBU_DRIVE_A or
@@ -25,6 +27,9 @@ bool syncToDisk(const QString& nativePath);
 // replacement lasts: the file is synced, renamed over `to`, and the folder synced. False, errno telling
 // why, when a step fails; the steps before it stay done.
 bool replaceDurably(const QString& from, const QString& to);
+
+// Copies what is left to read of `from` into `to`; false when a read or a write fails.
+bool copyAll(QIODevice& from, QIODevice& to);
 
 // Failures are platform::RuntimeError with the runtime's numbers: 53 "File not found",
 // 58 "File already exists", 70 "Permission denied", 76 "Path not found".

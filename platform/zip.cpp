@@ -552,14 +552,7 @@ void ZipControl::SetWriter::abandonSegment() {
 void ZipControl::SetWriter::keepEarlier() {
     auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kobu-zip-XXXXXX"));
     QFile from(archive_);
-    if (!copy->open() || !from.open(QIODevice::ReadOnly)) return;
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const qint64 n = from.read(buffer.data(), kChunk);
-        if (n < 0 || copy->write(buffer.data(), n) != n) return;
-        if (n == 0) break;
-    }
-    if (!copy->flush()) return;
+    if (!copy->open() || !from.open(QIODevice::ReadOnly) || !copyAll(from, *copy) || !copy->flush()) return;
     earlier_ = std::move(copy);
     earlierInDrive_ = true;
 }
@@ -569,17 +562,7 @@ void ZipControl::SetWriter::putEarlierBack() {
     abandonSegment();
     QFile::remove(archive_);
     QFile to(work_);
-    bool ok = earlier_->seek(0) && to.open(QIODevice::WriteOnly);
-    std::vector<char> buffer(kChunk);
-    while (ok) {
-        const qint64 n = earlier_->read(buffer.data(), kChunk);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = to.write(buffer.data(), n) == n;
-    }
-    ok = ok && to.flush();
+    const bool ok = earlier_->seek(0) && to.open(QIODevice::WriteOnly) && copyAll(*earlier_, to) && to.flush();
     to.close();
     if (!ok || !replaceDurably(work_, archive_)) QFile::remove(work_);
     earlier_.reset();
