@@ -135,9 +135,10 @@ void Component::fail(int id, const QString& text) {
     message(id, OkOnlyCritical, text);
 }
 
-bool Component::askMedium(int id, int number, const QString& text) {
+bool Component::askMedium(int id, int number, const QString& text, const std::function<void()>& beforeCancel) {
     requested_ = number;
     if (message(id, OkCancelExclamation, text) == vbOK) return true;
+    if (beforeCancel) beforeCancel();
     fail(6, QStringLiteral("The operation was cancelled."));
     return false;
 }
@@ -371,12 +372,7 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
     for (;;) {
         if (!ask.isEmpty()) {
             earlierInDrive_ = false; // the user may change the medium now
-            zip_.requested_ = number + 1;
-            if (zip_.message(askId, OkCancelExclamation, ask) != vbOK) {
-                stop();
-                zip_.fail(6, QStringLiteral("The operation was cancelled."));
-                return false;
-            }
+            if (!zip_.askMedium(askId, number + 1, ask, [this] { stop(); })) return false;
             provenRoom_ = -1;
         }
         if (!QFileInfo(folder_).isDir()) {

@@ -382,6 +382,11 @@ class BackupTest : public ScreenTest<frmBackup> {
         drive->cancelMedia = true;
         if (changed) drive->otherDisk = "another disk's file";
         drive->serve(screen->DZIP1, true);
+        QByteArray atFailure; // the archive on the disk when the failure is raised
+        connect(screen->DZIP1, &zip::Component::Event11, screen,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    if (id == 6) atFailure = hashOf(drive->archive());
+                });
         button("Command1")->click();
         QCOMPARE(texts(), QStringList{kBackupFailed});
         QCOMPARE(drive->calls().size(), 2); // "insert disk 2", answered Cancel
@@ -394,6 +399,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             return;
         }
         QCOMPARE(hashOf(drive->archive()), earlier);
+        QCOMPARE(atFailure, earlier); // put back before the failure is told
         drive->cancelMedia = false;
         drive->clear();
         restore();
