@@ -186,6 +186,9 @@ class ZipControl::SetWriter {
     // Makes the medium in the drive ready for segment `number`, asking for it first with `ask` (message
     // `askId`) when that is not empty; false when the backup stopped.
     bool prepare(int number, QString ask, int askId);
+    // The room the medium in the drive offers: never more than the room it proved to have plus the
+    // `freed` bytes of an earlier archive deleted since.
+    std::int64_t roomInDrive(std::int64_t freed) const;
     // Writes to the segment; Full when the medium took only `accepted_` bytes of them.
     Put put(const char* data, std::int64_t n);
     Put writeStart();
@@ -396,8 +399,7 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
         QFile::remove(work_); // left by a backup that died
         const QFileInfo old(archive_);
         const std::int64_t oldSize = old.isFile() ? old.size() : 0;
-        std::int64_t free = zip_.room(folder_);
-        if (provenRoom_ >= 0) free = std::min(free, provenRoom_);
+        std::int64_t free = roomInDrive(0);
         if (free < total_ - archiveWritten_) {
             // No room for the rest of the backup beside the earlier archive: the earlier one makes way.
             if (free + oldSize < kMinRoom) {
@@ -412,8 +414,7 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
                 keepEarlier();
                 if (!QFile::remove(archive_))
                     return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
-                free = zip_.room(folder_);
-                if (provenRoom_ >= 0) free = std::min(free, provenRoom_ + oldSize);
+                free = roomInDrive(oldSize);
             }
         }
         fd_ = ::open(QFile::encodeName(work_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -423,6 +424,11 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
         segmentWritten_ = 0;
         return true;
     }
+}
+
+std::int64_t ZipControl::SetWriter::roomInDrive(std::int64_t freed) const {
+    const std::int64_t free = zip_.room(folder_);
+    return provenRoom_ >= 0 ? std::min(free, provenRoom_ + freed) : free;
 }
 
 ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int64_t n) {
