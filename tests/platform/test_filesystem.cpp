@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,15 +81,17 @@ class FileSystemTest : public QObject {
         qunsetenv("KOBU_DRIVE_A");
         qunsetenv("KOBU_DRIVE_C");
         const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        const auto restore = qScopeGuard([&] {
+            if (cacheHome.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", cacheHome);
+        });
         qputenv("XDG_CACHE_HOME", QFile::encodeName(p(QStringLiteral("cache"))));
         QCOMPARE(nativePath(QStringLiteral("A:\\x")), QStringLiteral("/media/floppy0/x"));
         QCOMPARE(nativePath(QStringLiteral("C:\\x")), p(QStringLiteral("cache/kobu/x")));
         for (const QString& made : {p(QStringLiteral("cache")), p(QStringLiteral("cache/kobu"))})
             QCOMPARE(modeOf(made), 0700u);
-        if (cacheHome.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", cacheHome);
     }
 
     void namesMatchWithoutRegardToCase() {
