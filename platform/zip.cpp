@@ -214,7 +214,9 @@ class ZipControl::SetWriter {
     const std::int64_t single_; // the archive's size when it is not spanned
 
     bool spanned_ = false;
-    std::int64_t total_ = 0, archiveWritten_ = 0, packedDone_ = 0;
+    // The archive's size as laid out: a spanned one starts with the spanning signature.
+    std::int64_t total() const { return single_ + (spanned_ ? 4 : 0); }
+    std::int64_t archiveWritten_ = 0, packedDone_ = 0;
     int disk_ = 0;
     int fd_ = -1;
     std::int64_t segmentRoom_ = 0, segmentWritten_ = 0, accepted_ = 0;
@@ -346,13 +348,11 @@ ZipControl::SetWriter::~SetWriter() {
 }
 
 bool ZipControl::SetWriter::run() {
-    total_ = single_;
     if (!prepare(0, {}, 1)) return false;
     for (;;) {
         spanned_ = single_ > segmentRoom_;
         if (spanned_ && !zip_.get(23).toBool())
             return failed(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
-        total_ = single_ + (spanned_ ? 4 : 0);
         Put result = writeStart();
         if (result == Put::Done) result = writeData();
         if (result == Put::Done) result = writeTail();
@@ -363,7 +363,7 @@ bool ZipControl::SetWriter::run() {
         provenRoom_ = segmentWritten_;
         abandonSegment();
         archiveWritten_ = packedDone_ = 0;
-        total_ = single_;
+        spanned_ = false;
         if (!prepare(0, {}, 1)) return false;
     }
     if (!finishSegment(true)) return false;
@@ -400,7 +400,7 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
         const QFileInfo old(archive_);
         const std::int64_t oldSize = old.isFile() ? old.size() : 0;
         std::int64_t free = roomInDrive(0);
-        if (free < total_ - archiveWritten_) {
+        if (free < total() - archiveWritten_) {
             // No room for the rest of the backup beside the earlier archive: the earlier one makes way.
             if (free + oldSize < kMinRoom) {
                 giveBackEarlier();
@@ -452,10 +452,10 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int
     segmentWritten_ += accepted_;
     archiveWritten_ += accepted_;
     zip_.step(QStringLiteral("Writing disk %1").arg(disk_ + 1), segmentWritten_,
-              std::min(segmentRoom_, total_ - (archiveWritten_ - segmentWritten_)));
+              std::min(segmentRoom_, total() - (archiveWritten_ - segmentWritten_)));
     zip_.overall(overallText_,
                  size_ + std::int64_t(double(archiveWritten_) * double(size_) /
-                                      double(std::max<std::int64_t>(total_, 1))),
+                                      double(std::max<std::int64_t>(total(), 1))),
                  2 * size_);
     if (accepted_ == n) return Put::Done;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
