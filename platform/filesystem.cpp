@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,6 +127,31 @@ Standing standingOf(const QString& windowsPath) {
     return st.st_uid == ::geteuid() ? Standing::Own : Standing::OtherUser;
 }
 
+bool syncToDisk(const QString& nativePath) {
+    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+bool replaceDurably(const QString& from, const QString& to) {
+    return syncToDisk(from) &&
+           std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 &&
+           syncToDisk(QFileInfo(to).absolutePath());
+}
+
+bool copyAll(QIODevice& from, QIODevice& to) {
+    std::vector<char> buffer(1 << 18);
+    for (;;) {
+        const qint64 n = from.read(buffer.data(), qint64(buffer.size()));
+        if (n <= 0) return n == 0;
+        if (to.write(buffer.data(), n) != n) return false;
+    }
+}
+
 QString nativePath(const QString& windowsPath) {
     QString path = windowsPath;
     path.replace(u'\\', u'/');
@@ -183,14 +209,7 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     // Written beside the destination and renamed over it, so a failed copy never leaves half a file.
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly)) fail(70);
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) fail(70);
-        if (n == 0) break;
-        if (out.write(buffer, n) != n) fail(70);
-    }
-    if (!out.commit()) fail(70);
+    if (!copyAll(in, out) || !out.commit()) fail(70);
     QFile::setPermissions(to, in.permissions());
 }
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace platform {
 
 // Translates a Windows path: "\" separators, drive letters mapped to folders (A: to $KOBU_DRIVE_A or
@@ -15,6 +17,19 @@ QString nativePath(const QString& windowsPath);
 // folder of this user's own, a symbolic link, or a file or folder that belongs to another user.
 enum class Standing { Nothing, Own, SymbolicLink, OtherUser };
 Standing standingOf(const QString& windowsPath);
+
+// Writes a file's data, or a folder's names, through to the disk; true once they are there. A medium
+// that cannot sync at all (fsync says EINVAL, as for a device, or EROFS, a read-only medium) holds
+// nothing unwritten: that is success too.
+bool syncToDisk(const QString& nativePath);
+
+// Gives the file `from` the name `to` in the same folder, replacing the file that has it, so that the
+// replacement lasts: the file is synced, renamed over `to`, and the folder synced. False, errno telling
+// why, when a step fails; the steps before it stay done.
+bool replaceDurably(const QString& from, const QString& to);
+
+// Copies what is left to read of `from` into `to`; false when a read or a write fails.
+bool copyAll(QIODevice& from, QIODevice& to);
 
 // Failures are platform::RuntimeError with the runtime's numbers: 53 "File not found",
 // 58 "File already exists", 70 "Permission denied", 76 "Path not found".

@@ -97,15 +97,6 @@ std::int64_t bytesOnMedium(const QString& folder, const QString& except) {
     return used;
 }
 
-// Makes the names in a folder last (a rename is durable once this returns true).
-bool syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // a file system that cannot sync a folder
-    ::close(fd);
-    return ok;
-}
-
 // A member name that stays inside the folder it is extracted into: relative, without "..", without a
 // drive letter.
 bool safeName(const QString& name) {
@@ -144,9 +135,10 @@ void Component::fail(int id, const QString& text) {
     message(id, OkOnlyCritical, text);
 }
 
-bool Component::askMedium(int id, int number, const QString& text) {
+bool Component::askMedium(int id, int number, const QString& text, const std::function<void()>& beforeCancel) {
     requested_ = number;
     if (message(id, OkCancelExclamation, text) == vbOK) return true;
+    if (beforeCancel) beforeCancel();
     fail(6, QStringLiteral("The operation was cancelled."));
     return false;
 }
@@ -194,6 +186,9 @@ class ZipControl::SetWriter {
     // Makes the medium in the drive ready for segment `number`, asking for it first with `ask` (message
     // `askId`) when that is not empty; false when the backup stopped.
     bool prepare(int number, QString ask, int askId);
+    // The room the medium in the drive offers: never more than the room it proved to have plus the
+    // `freed` bytes of an earlier archive deleted since.
+    std::int64_t roomInDrive(std::int64_t freed) const;
     // Writes to the segment; Full when the medium took only `accepted_` bytes of them.
     Put put(const char* data, std::int64_t n);
     Put writeStart();
@@ -219,7 +214,9 @@ class ZipControl::SetWriter {
     const std::int64_t single_; // the archive's size when it is not spanned
 
     bool spanned_ = false;
-    std::int64_t total_ = 0, archiveWritten_ = 0, packedDone_ = 0;
+    // The archive's size as laid out: a spanned one starts with the spanning signature.
+    std::int64_t total() const { return single_ + (spanned_ ? 4 : 0); }
+    std::int64_t archiveWritten_ = 0, packedDone_ = 0;
     int disk_ = 0;
     int fd_ = -1;
     std::int64_t segmentRoom_ = 0, segmentWritten_ = 0, accepted_ = 0;
@@ -351,13 +348,11 @@ ZipControl::SetWriter::~SetWriter() {
 }
 
 bool ZipControl::SetWriter::run() {
-    total_ = single_;
     if (!prepare(0, {}, 1)) return false;
     for (;;) {
         spanned_ = single_ > segmentRoom_;
         if (spanned_ && !zip_.get(23).toBool())
             return failed(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
-        total_ = single_ + (spanned_ ? 4 : 0);
         Put result = writeStart();
         if (result == Put::Done) result = writeData();
         if (result == Put::Done) result = writeTail();
@@ -368,7 +363,7 @@ bool ZipControl::SetWriter::run() {
         provenRoom_ = segmentWritten_;
         abandonSegment();
         archiveWritten_ = packedDone_ = 0;
-        total_ = single_;
+        spanned_ = false;
         if (!prepare(0, {}, 1)) return false;
     }
     if (!finishSegment(true)) return false;
@@ -380,12 +375,7 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
     for (;;) {
         if (!ask.isEmpty()) {
             earlierInDrive_ = false; // the user may change the medium now
-            zip_.requested_ = number + 1;
-            if (zip_.message(askId, OkCancelExclamation, ask) != vbOK) {
-                stop();
-                zip_.fail(6, QStringLiteral("The operation was cancelled."));
-                return false;
-            }
+            if (!zip_.askMedium(askId, number + 1, ask, [this] { stop(); })) return false;
             provenRoom_ = -1;
         }
         if (!QFileInfo(folder_).isDir()) {
@@ -409,9 +399,8 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
         QFile::remove(work_); // left by a backup that died
         const QFileInfo old(archive_);
         const std::int64_t oldSize = old.isFile() ? old.size() : 0;
-        std::int64_t free = zip_.room(folder_);
-        if (provenRoom_ >= 0) free = std::min(free, provenRoom_);
-        if (free < total_ - archiveWritten_) {
+        std::int64_t free = roomInDrive(0);
+        if (free < total() - archiveWritten_) {
             // No room for the rest of the backup beside the earlier archive: the earlier one makes way.
             if (free + oldSize < kMinRoom) {
                 giveBackEarlier();
@@ -425,8 +414,7 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
                 keepEarlier();
                 if (!QFile::remove(archive_))
                     return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
-                free = zip_.room(folder_);
-                if (provenRoom_ >= 0) free = std::min(free, provenRoom_ + oldSize);
+                free = roomInDrive(oldSize);
             }
         }
         fd_ = ::open(QFile::encodeName(work_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -436,6 +424,11 @@ bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
         segmentWritten_ = 0;
         return true;
     }
+}
+
+std::int64_t ZipControl::SetWriter::roomInDrive(std::int64_t freed) const {
+    const std::int64_t free = zip_.room(folder_);
+    return provenRoom_ >= 0 ? std::min(free, provenRoom_ + freed) : free;
 }
 
 ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int64_t n) {
@@ -459,10 +452,10 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int
     segmentWritten_ += accepted_;
     archiveWritten_ += accepted_;
     zip_.step(QStringLiteral("Writing disk %1").arg(disk_ + 1), segmentWritten_,
-              std::min(segmentRoom_, total_ - (archiveWritten_ - segmentWritten_)));
+              std::min(segmentRoom_, total() - (archiveWritten_ - segmentWritten_)));
     zip_.overall(overallText_,
                  size_ + std::int64_t(double(archiveWritten_) * double(size_) /
-                                      double(std::max<std::int64_t>(total_, 1))),
+                                      double(std::max<std::int64_t>(total(), 1))),
                  2 * size_);
     if (accepted_ == n) return Put::Done;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
@@ -542,12 +535,9 @@ bool ZipControl::SetWriter::nextDisk() {
 bool ZipControl::SetWriter::finishSegment(bool last) {
     // An earlier archive replaced by a part of a set is kept until its medium leaves the drive.
     if (!last && !earlier_ && QFileInfo(archive_).isFile()) keepEarlier();
-    const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed ||
-        ::rename(QFile::encodeName(work_).constData(), QFile::encodeName(archive_).constData()) != 0 ||
-        !syncFolder(folder_))
+    if (!closed || !replaceDurably(work_, archive_))
         return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
     previous_ = identity(archive_);
     return true;
@@ -564,14 +554,7 @@ void ZipControl::SetWriter::abandonSegment() {
 void ZipControl::SetWriter::keepEarlier() {
     auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kobu-zip-XXXXXX"));
     QFile from(archive_);
-    if (!copy->open() || !from.open(QIODevice::ReadOnly)) return;
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const qint64 n = from.read(buffer.data(), kChunk);
-        if (n < 0 || copy->write(buffer.data(), n) != n) return;
-        if (n == 0) break;
-    }
-    if (!copy->flush()) return;
+    if (!copy->open() || !from.open(QIODevice::ReadOnly) || !copyAll(from, *copy) || !copy->flush()) return;
     earlier_ = std::move(copy);
     earlierInDrive_ = true;
 }
@@ -581,22 +564,9 @@ void ZipControl::SetWriter::putEarlierBack() {
     abandonSegment();
     QFile::remove(archive_);
     QFile to(work_);
-    bool ok = earlier_->seek(0) && to.open(QIODevice::WriteOnly);
-    std::vector<char> buffer(kChunk);
-    while (ok) {
-        const qint64 n = earlier_->read(buffer.data(), kChunk);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = to.write(buffer.data(), n) == n;
-    }
-    ok = ok && to.flush() && ::fsync(to.handle()) == 0;
+    const bool ok = earlier_->seek(0) && to.open(QIODevice::WriteOnly) && copyAll(*earlier_, to) && to.flush();
     to.close();
-    if (ok && QFile::rename(work_, archive_))
-        syncFolder(folder_);
-    else
-        QFile::remove(work_);
+    if (!ok || !replaceDurably(work_, archive_)) QFile::remove(work_);
     earlier_.reset();
     earlierInDrive_ = false;
 }

@@ -50,6 +50,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace platform::zip {
 
@@ -93,8 +94,9 @@ class Component : public QObject {
     int message(int id, int flags, const QString& text);
     // Raises a failure message and sets the status.
     void fail(int id, const QString& text);
-    // Asks for medium `number`; false when the user cancels (the cancel message is raised then).
-    bool askMedium(int id, int number, const QString& text);
+    // Asks for medium `number`; false when the user cancels: `beforeCancel` (what a writer puts back) is
+    // done then, and the cancel message raised after it.
+    bool askMedium(int id, int number, const QString& text, const std::function<void()>& beforeCancel = {});
     // Progress of the step (event 9) and of the whole operation (event 10); raised when they change.
     void step(const QString& text, std::int64_t done, std::int64_t total);
     void overall(const QString& text, std::int64_t done, std::int64_t total);

@@ -10,11 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kobu::services {
 
@@ -25,24 +21,12 @@ StepListener& listener() {
     return l;
 }
 
-// Writes the file's data, or a folder's entries, through to the disk.
-void syncToDisk(const QString& nativePath) {
-    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Gives `source` the name `destination` in the same folder, replacing the file that has it, in one step.
 void replaceFile(const QString& source, const QString& destination) {
-    const QString from = platform::nativePath(source);
-    const QString to = platform::nativePath(destination);
-    syncToDisk(from);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (!platform::replaceDurably(platform::nativePath(source), platform::nativePath(destination)))
         throw platform::RuntimeError(errno == EACCES || errno == EPERM ? 70 : 75,
                                      errno == EACCES || errno == EPERM ? QStringLiteral("Permission denied")
                                                                        : QStringLiteral("Path/File access error"));
-    syncToDisk(QFileInfo(to).absolutePath());
 }
 
 } // namespace
@@ -69,7 +53,7 @@ void RemoveUpgradeMark() {
     const QString mark = platform::nativePath(programFile(ZantivGlobals::kUpgradeMarkName));
     if (!QFile::exists(mark)) return;
     if (!QFile::remove(mark)) throw platform::RuntimeError(70, QStringLiteral("Permission denied"));
-    syncToDisk(QFileInfo(mark).absolutePath());
+    platform::syncToDisk(QFileInfo(mark).absolutePath());
 }
 
 QString programFile(const QString& name) { return platform::App::Path() + QStringLiteral("\\") + name; }

@@ -155,7 +155,7 @@ frmBackup::~frmBackup() = default;
 
 // ---- the work folder ------------------------------------------------------------------------------
 
-bool frmBackup::WorkFolderUsable(bool tell) {
+bool frmBackup::WorkFolderUsable(const QString& title, bool tell) {
     const Standing standing = standingOf(kWorkFolder);
     if (standing == Standing::Nothing || standing == Standing::Own) return true;
     if (tell)
@@ -165,24 +165,24 @@ bool frmBackup::WorkFolderUsable(bool tell) {
                           QStringLiteral("The Backup and Restore Services do not use it, and have left it as it is."),
                           QString(), QStringLiteral("Remove it, then open the Backup and Restore Services again."),
                           QStringLiteral("Press the Ok Button to return.")}),
-               vbCritical, kBackupTitle);
+               vbCritical, title);
     return false;
 }
 
-bool frmBackup::RemoveWorkFolder(bool tell) {
-    if (!WorkFolderUsable(tell)) return false;
+bool frmBackup::RemoveWorkFolder(const QString& title, bool tell) {
+    if (!WorkFolderUsable(title, tell)) return false;
     if (FileSys.FolderExists(kWorkFolder)) FileSys.DeleteFolder(kWorkFolder, false);
     return true;
 }
 
-bool frmBackup::RecreateWorkFolder() {
-    if (!RemoveWorkFolder()) return false;
+bool frmBackup::RecreateWorkFolder(const QString& title) {
+    if (!RemoveWorkFolder(title)) return false;
     FileSys.CreateFolder(kWorkFolder);
     return true;
 }
 
 bool frmBackup::StageDatabaseCopy() {
-    if (!WorkFolderUsable()) return false;
+    if (!WorkFolderUsable(kBackupTitle)) return false;
     if (!FileSys.FolderExists(kWorkFolder)) FileSys.CreateFolder(kWorkFolder);
     if (!SettleDatabase(false)) return false;
     FileSys.CopyFile(databasePath(), kStagedCopy, true);
@@ -205,15 +205,15 @@ bool frmBackup::SettleDatabase(bool restoring) {
 
 // The load stages a fresh copy of the working database before the window takes its geometry.
 void frmBackup::PrepareData() {
-    if (RecreateWorkFolder()) StageDatabaseCopy();
+    if (RecreateWorkFolder(kBackupTitle)) StageDatabaseCopy();
 }
 
 void frmBackup::InitialiseScreen() { findChild<CommandButton*>(QStringLiteral("cmdMenu"))->SetFocus(); }
 
-void frmBackup::UnloadScreen() { RemoveWorkFolder(false); }
+void frmBackup::UnloadScreen() { RemoveWorkFolder(kBackupTitle, false); }
 
 void frmBackup::ExitProgram() {
-    RemoveWorkFolder(false);
+    RemoveWorkFolder(kBackupTitle, false);
     End();
 }
 
@@ -269,7 +269,7 @@ std::int16_t frmBackup::RestoreFromFloppy(const QString& archive, const QString&
 
 void frmBackup::Command1_Click() {
     // A work folder refused at the load, or a copy the load could not make, stops the backup here.
-    if (!WorkFolderUsable() || (!FileSys.FileExists(kStagedCopy) && !StageDatabaseCopy())) return;
+    if (!WorkFolderUsable(kBackupTitle) || (!FileSys.FileExists(kStagedCopy) && !StageDatabaseCopy())) return;
     DynaStat1->set(3, i32(kBackupColour));
     DynaStat2->set(3, i32(kBackupColour));
     Label1->setCaption(QStringLiteral("Backup Progress"));
@@ -285,7 +285,7 @@ void frmBackup::Command1_Click() {
 }
 
 void frmBackup::Command2_Click() {
-    if (!RecreateWorkFolder()) return;
+    if (!RecreateWorkFolder(kRestoreTitle)) return;
     DynaStat1->set(3, i32(kRestoreColour));
     DynaStat2->set(3, i32(kRestoreColour));
     Label1->setCaption(QStringLiteral("Restore Progress"));
@@ -321,7 +321,7 @@ void frmBackup::Command2_Click() {
             if (restage) FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
         }
     }
-    if (RecreateWorkFolder() && restage) StageDatabaseCopy();
+    if (RecreateWorkFolder(kRestoreTitle) && restage) StageDatabaseCopy();
     Label1->setCaption(kIdleCaption);
 }
 

@@ -63,11 +63,12 @@ class frmBackup : public kobu::ScreenForm {
     // The upper, then the lower status bar to percentage 0 and empty text.
     void ClearProgress();
     // Whether the work folder may be used: missing, or a folder of the user's own. A symbolic link, or a
-    // folder or file of another user, is refused (with a message when `tell` is set) and left as it is.
-    bool WorkFolderUsable(bool tell = true);
+    // folder or file of another user, is refused (with a message titled `title` when `tell` is set) and
+    // left as it is.
+    bool WorkFolderUsable(const QString& title, bool tell = true);
     // Each false when the work folder was refused, or the working database could not be settled.
-    bool RemoveWorkFolder(bool tell = true);
-    bool RecreateWorkFolder();
+    bool RemoveWorkFolder(const QString& title, bool tell = true);
+    bool RecreateWorkFolder(const QString& title);
     bool StageDatabaseCopy();
     // Rolls back into the working database a change that was left unfinished beside it, so that the file
     // can be copied or replaced; false, with a message, when that cannot be done.

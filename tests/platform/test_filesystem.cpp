@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,15 +81,17 @@ class FileSystemTest : public QObject {
         qunsetenv("KOBU_DRIVE_A");
         qunsetenv("KOBU_DRIVE_C");
         const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        const auto restore = qScopeGuard([&] {
+            if (cacheHome.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", cacheHome);
+        });
         qputenv("XDG_CACHE_HOME", QFile::encodeName(p(QStringLiteral("cache"))));
         QCOMPARE(nativePath(QStringLiteral("A:\\x")), QStringLiteral("/media/floppy0/x"));
         QCOMPARE(nativePath(QStringLiteral("C:\\x")), p(QStringLiteral("cache/kobu/x")));
         for (const QString& made : {p(QStringLiteral("cache")), p(QStringLiteral("cache/kobu"))})
             QCOMPARE(modeOf(made), 0700u);
-        if (cacheHome.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", cacheHome);
     }
 
     void namesMatchWithoutRegardToCase() {
@@ -111,6 +115,25 @@ class FileSystemTest : public QObject {
         QVERIFY(!fso.FileExists(win(QStringLiteral("none"))));
         QVERIFY(fso.FolderExists(win(QStringLiteral("d"))));
         QVERIFY(!fso.FolderExists(win(QStringLiteral("f"))));
+    }
+
+    // A file replaced durably takes the other's name and contents; a step that fails says so, errno telling
+    // why; a device that cannot sync at all counts as synced.
+    void durableReplace() {
+        writeFile(p(QStringLiteral("new")), "new contents");
+        writeFile(p(QStringLiteral("old")), "old contents that are longer");
+        QVERIFY(platform::replaceDurably(p(QStringLiteral("new")), p(QStringLiteral("old"))));
+        QCOMPARE(readFile(p(QStringLiteral("old"))), QByteArray("new contents"));
+        QVERIFY(!QFile::exists(p(QStringLiteral("new"))));
+        QVERIFY(!platform::replaceDurably(p(QStringLiteral("new")), p(QStringLiteral("old"))));
+        QCOMPARE(errno, ENOENT);
+        QVERIFY(QDir().mkdir(p(QStringLiteral("folder"))));
+        QVERIFY(!platform::replaceDurably(p(QStringLiteral("old")), p(QStringLiteral("folder"))));
+        QCOMPARE(errno, EISDIR);
+        QCOMPARE(readFile(p(QStringLiteral("old"))), QByteArray("new contents"));
+        QVERIFY(platform::syncToDisk(dir.path()));
+        QVERIFY(platform::syncToDisk(QStringLiteral("/dev/null"))); // fsync says EINVAL
+        QVERIFY(!platform::syncToDisk(p(QStringLiteral("none"))));
     }
 
     void copyFile() {

@@ -382,6 +382,11 @@ class BackupTest : public ScreenTest<frmBackup> {
         drive->cancelMedia = true;
         if (changed) drive->otherDisk = "another disk's file";
         drive->serve(screen->DZIP1, true);
+        QByteArray atFailure; // the archive on the disk when the failure is raised
+        connect(screen->DZIP1, &zip::Component::Event11, screen,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    if (id == 6) atFailure = hashOf(drive->archive());
+                });
         button("Command1")->click();
         QCOMPARE(texts(), QStringList{kBackupFailed});
         QCOMPARE(drive->calls().size(), 2); // "insert disk 2", answered Cancel
@@ -394,6 +399,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             return;
         }
         QCOMPARE(hashOf(drive->archive()), earlier);
+        QCOMPARE(atFailure, earlier); // put back before the failure is told
         drive->cancelMedia = false;
         drive->clear();
         restore();
@@ -402,7 +408,7 @@ class BackupTest : public ScreenTest<frmBackup> {
     }
 
     // A work folder that is a symbolic link, or that belongs to another user, is refused at the load and
-    // at each button with a message; nothing in it or behind it is deleted, the working database stays
+    // at each button with a message (the Restore button's under the restore's title); nothing in it or behind it is deleted, the working database stays
     // as it is, and leaving the screen leaves it in place.
     void unsafeWorkFolderRefused_data() {
         QTest::addColumn<bool>("link");
@@ -440,6 +446,9 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList(3, shown)); // at the load, Backup, Restore
         QCOMPARE(drive->calls()[0].flags, 16);
         QCOMPARE(drive->calls()[0].title, kCaption);
+        QStringList titles;
+        for (const auto& c : drive->calls()) titles << c.title;
+        QCOMPARE(titles, (QStringList{kCaption, kCaption, kRestoreTitle}));
         QCOMPARE(QFileInfo(work).isSymLink(), link);
         QCOMPARE(QDir(target).entryList(QDir::Files),
                  (QStringList{QStringLiteral("kobu.mdb"), QStringLiteral("letter.txt")}));
