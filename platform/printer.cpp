@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include "platform/filesystem.h"
 #include "platform/runtime.h"
 
 #include <QDateTime>
@@ -18,8 +19,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace platform {
 
@@ -377,7 +376,7 @@ bool SystemPrinter::closePdfFile(QIODevice& file, bool keep) {
     if (auto* straight = qobject_cast<QFileDevice*>(&file)) {
         bool ok = straight->flush();
         // A device or a pipe may not keep what it is given on a disk: that is not an error.
-        if (ok && ::fsync(straight->handle()) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+        ok = ok && syncToDisk(straight->fileName());
         straight->close();
         return keep && ok && straight->error() == QFileDevice::NoError;
     }
