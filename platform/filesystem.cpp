@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -143,6 +142,51 @@ bool replaceDurably(const QString& from, const QString& to) {
            syncToDisk(QFileInfo(to).absolutePath());
 }
 
+QString workFileOf(const QString& target) { return target + QStringLiteral(".new"); }
+
+int createExclusively(const QString& path, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    // Whatever stands in the way goes first; a folder does not, and makes the creation fail.
+    if (::lstat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(name.constData()) != 0) return -1;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    // The mode as asked, whatever the process's umask.
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode) {
+    const QString work = workFileOf(target);
+    const int fd = createExclusively(work, mode);
+    if (fd < 0) return false;
+    const auto giveUp = [&](int error) {
+        QFile::remove(work);
+        errno = error;
+        return false;
+    };
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return giveUp(EIO);
+    }
+    errno = 0;
+    if (!fill(file)) return giveUp(errno ? errno : EIO);
+    if (!file.flush()) return giveUp(errno ? errno : EIO);
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) return giveUp(errno);
+    file.close();
+    if (file.error() != QFileDevice::NoError) return giveUp(EIO);
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0)
+        return giveUp(errno);
+    return syncToDisk(QFileInfo(target).absolutePath());
+}
+
 bool copyAll(QIODevice& from, QIODevice& to) {
     std::vector<char> buffer(1 << 18);
     for (;;) {
@@ -206,11 +250,10 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     if (!QFileInfo(target.absolutePath()).isDir()) fail(76);
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) fail(70);
+    struct stat st {};
+    const mode_t mode = ::fstat(in.handle(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     // Written beside the destination and renamed over it, so a failed copy never leaves half a file.
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) fail(70);
-    if (!copyAll(in, out) || !out.commit()) fail(70);
-    QFile::setPermissions(to, in.permissions());
+    if (!writeDurably(to, [&](QFileDevice& out) { return copyAll(in, out); }, mode)) fail(70);
 }
 
 void FileSystemObject::DeleteFile(const QString& path, bool force) {

@@ -3,7 +3,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <sys/types.h>
+
 class QIODevice;
+class QFileDevice;
 
 namespace platform {
 
@@ -27,6 +31,22 @@ bool syncToDisk(const QString& nativePath);
 // replacement lasts: the file is synced, renamed over `to`, and the folder synced. False, errno telling
 // why, when a step fails; the steps before it stay done.
 bool replaceDurably(const QString& from, const QString& to);
+
+// The name of the work file through which `target` is written anew: "<target>.new" beside it. A work file
+// that a killed run left behind is removed by the next write of the same target.
+QString workFileOf(const QString& target);
+
+// Opens a new file at the native `path` for writing, whatever stood there: a file or a symbolic link at
+// that name is removed first (a link as the link it is, never followed), then the file is created
+// exclusively (O_CREAT | O_EXCL | O_NOFOLLOW) with exactly `mode`. The descriptor, or -1 with errno telling why.
+int createExclusively(const QString& path, mode_t mode = 0600);
+
+// Writes the native `target` anew, durably: `fill` writes the new contents into the work file (workFileOf),
+// created exclusively with `mode`; the work file is flushed and synced, each step checked, renamed over
+// `target` and the folder synced. True once all of that is done. False, errno telling why, when a step
+// fails (`fill` returning false counts as EIO unless it set errno): `target` is then as it was, unless
+// only the folder's sync failed, and the work file is gone.
+bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode = 0600);
 
 // Copies what is left to read of `from` into `to`; false when a read or a write fails.
 bool copyAll(QIODevice& from, QIODevice& to);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -134,6 +135,36 @@ class FileSystemTest : public QObject {
         QVERIFY(platform::syncToDisk(dir.path()));
         QVERIFY(platform::syncToDisk(QStringLiteral("/dev/null"))); // fsync says EINVAL
         QVERIFY(!platform::syncToDisk(p(QStringLiteral("none"))));
+    }
+
+    // A file written anew goes through a work file created afresh: a link standing at the work file's name
+    // (or a file a killed run left there) is removed, never written through; a fill that fails leaves the
+    // target as it was and no work file; the mode is the one asked for, whatever the umask.
+    void durableWrite() {
+        using platform::writeDurably;
+        writeFile(p(QStringLiteral("other")), "the user's other file");
+        writeFile(p(QStringLiteral("target")), "earlier");
+        const QString work = platform::workFileOf(p(QStringLiteral("target")));
+        QVERIFY(QFile::link(p(QStringLiteral("other")), work));
+        const auto fill = [](const QByteArray& bytes) {
+            return [bytes](QFileDevice& out) { return out.write(bytes) == bytes.size(); };
+        };
+        QVERIFY(writeDurably(p(QStringLiteral("target")), fill("later"), 0640));
+        QCOMPARE(readFile(p(QStringLiteral("target"))), QByteArray("later"));
+        QCOMPARE(readFile(p(QStringLiteral("other"))), QByteArray("the user's other file"));
+        QVERIFY(!QFileInfo::exists(work));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(p(QStringLiteral("target"))).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+
+        writeFile(work, "left by a killed run");
+        QVERIFY(!writeDurably(p(QStringLiteral("target")), [](QFileDevice&) { errno = ENOSPC; return false; }));
+        QCOMPARE(errno, ENOSPC);
+        QCOMPARE(readFile(p(QStringLiteral("target"))), QByteArray("later"));
+        QVERIFY(!QFileInfo::exists(work));
+        // A target in a folder that does not exist fails at the creation.
+        QVERIFY(!writeDurably(p(QStringLiteral("none/target")), fill("x")));
+        QCOMPARE(errno, ENOENT);
     }
 
     void copyFile() {
