@@ -242,6 +242,10 @@ void Main() {
     const QString workingPath = App::Path() + QStringLiteral("\\kobu.mdb");
     const QString earlierPath = App::Path() + QStringLiteral("\\kobuo.mdb");
 
+    // A copy over kobu.mdb that a kill cut short (a restore, the new installation) left its work file:
+    // kobu.mdb itself was never touched. No other copy runs on this folder now.
+    removeLeftWorkFile(nativePath(workingPath));
+
     // A crash inside a write leaves a journal beside the file; each is rolled back into its own file
     // before the folder is looked at, so no file is ever copied or moved away from its journal. One that
     // cannot be settled keeps its file from being used (the upgrade window says so for its files).

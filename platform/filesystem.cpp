@@ -55,7 +55,11 @@ QString driveFolder(QChar letter) {
     }
     if (upper == 'C') {
         const QByteArray env = qgetenv("KOBU_DRIVE_C");
-        return env.isEmpty() ? privateDriveC() : QString::fromLocal8Bit(env);
+        if (env.isEmpty()) return privateDriveC();
+        // The folder the user names is made when it is missing, inside a folder that exists; nothing more
+        // is made for it. (One that stands already fails the creation and stays as it is.)
+        ::mkdir(env.constData(), 0700);
+        return QString::fromLocal8Bit(env);
     }
     // No other drive exists here.
     return QStringLiteral("/nonexistent-drive-%1").arg(QChar::fromLatin1(upper));
@@ -162,29 +166,64 @@ int createExclusively(const QString& path, mode_t mode) {
     return fd;
 }
 
-bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode) {
-    const QString work = workFileOf(target);
-    const int fd = createExclusively(work, mode);
+void removeLeftWorkFile(const QString& target) {
+    // A file or a link, never followed; a folder of that name is not a work file and fails the unlink.
+    ::unlink(QFile::encodeName(workFileOf(target)).constData());
+}
+
+DurableFile::DurableFile(const QString& target, mode_t mode)
+    : target_(target), work_(workFileOf(target)), mode_(mode) {}
+
+DurableFile::~DurableFile() { abandon(); }
+
+bool DurableFile::create() {
+    const int fd = createExclusively(work_, mode_);
     if (fd < 0) return false;
-    const auto giveUp = [&](int error) {
-        QFile::remove(work);
+    created_ = true;
+    if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        abandon();
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+bool DurableFile::commit() {
+    const auto giveUp = [this](int error) {
+        abandon();
         errno = error;
         return false;
     };
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return giveUp(EIO);
-    }
+    if (!created_ || !isOpen()) return giveUp(EBADF);
     errno = 0;
-    if (!fill(file)) return giveUp(errno ? errno : EIO);
-    if (!file.flush()) return giveUp(errno ? errno : EIO);
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) return giveUp(errno);
-    file.close();
-    if (file.error() != QFileDevice::NoError) return giveUp(EIO);
-    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0)
+    if (!flush()) return giveUp(errno ? errno : EIO);
+    if (::fsync(handle()) != 0 && errno != EINVAL && errno != EROFS) return giveUp(errno);
+    close();
+    if (error() != QFileDevice::NoError) return giveUp(EIO);
+    if (std::rename(QFile::encodeName(work_).constData(), QFile::encodeName(target_).constData()) != 0)
         return giveUp(errno);
-    return syncToDisk(QFileInfo(target).absolutePath());
+    created_ = false;
+    return syncToDisk(QFileInfo(target_).absolutePath());
+}
+
+void DurableFile::abandon() {
+    if (isOpen()) close();
+    if (created_) ::unlink(QFile::encodeName(work_).constData());
+    created_ = false;
+}
+
+bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode) {
+    DurableFile file(target, mode);
+    if (!file.create()) return false;
+    errno = 0;
+    if (!fill(file)) {
+        const int error = errno ? errno : EIO;
+        file.abandon();
+        errno = error;
+        return false;
+    }
+    return file.commit();
 }
 
 bool copyAll(QIODevice& from, QIODevice& to) {

@@ -1,6 +1,7 @@
 // The file-system object, and the one place where Windows paths become paths of this machine.
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -12,9 +13,11 @@ class QFileDevice;
 namespace platform {
 
 // Translates a Windows path: "\" separators, drive letters mapped to folders (A: to $KOBU_DRIVE_A or
-// /media/floppy0, C: to $KOBU_DRIVE_C or the user's own folder "kobu" in the user's cache folder, which
-// is created readable by its owner only), and each existing name matched without regard to case inside
-// its folder. A name that does not exist keeps the spelling it was given.
+// /media/floppy0, C: to $KOBU_DRIVE_C or the user's own folder "kobu" in the user's cache folder), and each
+// existing name matched without regard to case inside its folder. A name that does not exist keeps the
+// spelling it was given. The drive C: folder is created readable by its owner only when it is missing
+// (the user's cache folder too, for the default; $KOBU_DRIVE_C only where the folder it is in exists);
+// where that cannot be done the path is still given, and its user finds no folder there.
 QString nativePath(const QString& windowsPath);
 
 // What stands at a path, the last name not followed when it is a symbolic link: nothing, a file or
@@ -36,6 +39,10 @@ bool replaceDurably(const QString& from, const QString& to);
 // that a killed run left behind is removed by the next write of the same target.
 QString workFileOf(const QString& target);
 
+// Removes the work file that a write of the native `target`, killed before its end, left behind. Its
+// caller makes sure that no write of that target is running.
+void removeLeftWorkFile(const QString& target);
+
 // Opens a new file at the native `path` for writing, whatever stood there: a file or a symbolic link at
 // that name is removed first (a link as the link it is, never followed), then the file is created
 // exclusively (O_CREAT | O_EXCL | O_NOFOLLOW) with exactly `mode`. The descriptor, or -1 with errno telling why.
@@ -47,6 +54,32 @@ int createExclusively(const QString& path, mode_t mode = 0600);
 // fails (`fill` returning false counts as EIO unless it set errno): `target` is then as it was, unless
 // only the folder's sync failed, and the work file is gone.
 bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode = 0600);
+
+// The same durable write for a writer that writes its file bit by bit, or must see each write land
+// (writeDurably is this with one fill): create() makes the work file, what is written goes into it, and
+// commit() does the rest of writeDurably's steps. Until the commit the target stays as it was; a
+// DurableFile abandoned, or destroyed uncommitted, removes its work file.
+class DurableFile : public QFile {
+  public:
+    explicit DurableFile(const QString& target, mode_t mode = 0600);
+    ~DurableFile() override;
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+
+    const QString& target() const { return target_; }
+    const QString& workFile() const { return work_; }
+    // Creates the work file, open for writing; false, errno telling why, when it cannot be.
+    bool create();
+    // Flush, sync, rename over the target, sync of the folder; false, errno telling why, as writeDurably.
+    bool commit();
+    // Closes and removes the work file; the target stays as it was.
+    void abandon();
+
+  private:
+    const QString target_, work_;
+    const mode_t mode_;
+    bool created_ = false; // the work file is ours, and not yet renamed
+};
 
 // Copies what is left to read of `from` into `to`; false when a read or a write fails.
 bool copyAll(QIODevice& from, QIODevice& to);

@@ -15,10 +15,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -348,35 +348,37 @@ void SystemPrinter::setDestinationPrinter(std::unique_ptr<QPrinter> printer) {
 
 std::unique_ptr<QIODevice> SystemPrinter::openPdfFile(const QString& path) {
     const QFileInfo info(path);
-    std::unique_ptr<QFileDevice> file;
-    if (info.exists() && !info.isFile()) file = std::make_unique<QFile>(path); // a device or a pipe
-    else {
-        auto whole = std::make_unique<QSaveFile>(path);
-        // A folder that takes no new file but holds a writable one of that name: written in place, as a
-        // report always could be there (a failure is still reported, the file then left as written).
-        whole->setDirectWriteFallback(true);
-        file = std::move(whole);
+    if (info.exists() && !info.isFile()) { // a device or a pipe, written straight
+        auto straight = std::make_unique<QFile>(path);
+        if (!straight->open(QIODevice::WriteOnly)) return nullptr;
+        return straight;
     }
-    if (!file->open(QIODevice::WriteOnly)) return nullptr;
-    return file;
+    // Written beside its name and renamed over it once it is whole and on the disk; a report that
+    // replaces another keeps that one's permissions.
+    struct stat st {};
+    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    auto whole = std::make_unique<DurableFile>(path, mode);
+    if (whole->create()) return whole;
+    // A folder that takes no new file but holds a writable one of that name: written in place, as a
+    // report always could be there (a failure is still reported, and what was written emptied out).
+    auto inPlace = std::make_unique<QFile>(path);
+    if (!info.isFile() || !inPlace->open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+    return inPlace;
 }
 
 bool SystemPrinter::closePdfFile(QIODevice& file, bool keep) {
-    if (auto* whole = qobject_cast<QSaveFile*>(&file)) {
-        // The commit puts the file on the disk before it takes the name; given up, it never takes it. Where
-        // the file was written in place, what was written is emptied out rather than left looking whole.
-        if (!keep || !whole->flush()) {
-            whole->resize(0);
-            whole->cancelWriting();
-            whole->commit();
-            return false;
-        }
-        return whole->commit();
+    if (auto* whole = dynamic_cast<DurableFile*>(&file)) {
+        // The commit puts the file on the disk before it takes the name; given up, it never takes it.
+        if (keep) return whole->commit();
+        whole->abandon();
+        return false;
     }
     if (auto* straight = qobject_cast<QFileDevice*>(&file)) {
         bool ok = straight->flush();
         // A device or a pipe may not keep what it is given on a disk: that is not an error.
         ok = ok && syncToDisk(straight->fileName());
+        // A report written in place that failed is emptied out rather than left looking whole.
+        if ((!keep || !ok) && QFileInfo(straight->fileName()).isFile()) straight->resize(0);
         straight->close();
         return keep && ok && straight->error() == QFileDevice::NoError;
     }

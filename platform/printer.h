@@ -172,8 +172,9 @@ class SystemPrinter : public Printer {
     void endDocument() override;
 
     // The file a PDF document is written to, open for writing, or null when it cannot be opened. A
-    // regular file is written beside its name and takes the name only when complete; a device or a pipe
-    // is written straight.
+    // regular file is written through the file system's durable write (platform::DurableFile): beside
+    // its name, taking the name only when complete and on the disk; a device or a pipe is written
+    // straight.
     virtual std::unique_ptr<QIODevice> openPdfFile(const QString& path);
     // Makes what was written to that file complete and lasting (flushed, on disk, under its name) and
     // closes it; false when it could not be. With `keep` false the document failed: nothing of it is to

@@ -1,7 +1,9 @@
 // The start-up routine's four ways, driven through the scripted message boxes.
 #include "core/globals.h"
 #include "core/screens.h"
+#include "failsync/failsync.h"
 #include "support/fixtures.h"
+#include "support/runtimeerrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,36 +178,53 @@ class StartupTest : public QObject {
         QVERIFY(folder.files().isEmpty());
     }
 
+    // The work file a copy over kobu.mdb left when it was killed goes at the start; kobu.mdb stays.
     void workingDatabaseOnlyOpensFilmReference() {
         ProgramFolder folder;
         folder.writeEmpty(QStringLiteral("kobu.mdb"));
+        const QString rows = folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT count(*) FROM FILMREF"));
+        QVERIFY(QFile::copy(folder.file(QStringLiteral("kobu.mdb")), folder.file(QStringLiteral("kobu.mdb.new"))));
         MsgBoxScript boxes;
         EndRecorder end;
         QVERIFY(!end.runs(ZantivGlobals::Main));
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(shown, QStringList{QStringLiteral("frmFilmRef")});
+        QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu.mdb")});
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT count(*) FROM FILMREF")), rows);
     }
 
+    // A disk that refuses to sync the copy fails the new installation with the file system's error, and
+    // leaves the folder as it was.
     void newInstallation_data() {
         QTest::addColumn<int>("answer");
-        QTest::newRow("OK") << 1;
-        QTest::newRow("Cancel or closed") << 2;
+        QTest::addColumn<bool>("failingSync");
+        QTest::newRow("OK") << 1 << false;
+        QTest::newRow("Cancel or closed") << 2 << false;
+        QTest::newRow("OK, the disk refuses to sync") << 1 << true;
     }
     void newInstallation() {
         QFETCH(int, answer);
+        QFETCH(bool, failingSync);
         ProgramFolder folder;
         folder.writeSample();
         const QString sampleRows = folder.sqlite(QStringLiteral("kobu120.mdb"), QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER"));
         MsgBoxScript boxes;
         boxes.answer(answer);
         EndRecorder end;
-        const bool ended = end.runs(ZantivGlobals::Main);
+        kobuFailSync(failingSync, nullptr);
+        int error = 0;
+        const bool ended = end.runs([&] { error = errorOf(ZantivGlobals::Main); });
+        kobuFailSync(0, nullptr);
 
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().flags, 49);
         QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library Version 1.22 Build 173 - New Installation"));
 
-        if (answer == 2) {
+        if (failingSync) {
+            QCOMPARE(error, 70);
+            QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu120.mdb")});
+            QVERIFY(shown.isEmpty());
+        } else if (answer == 2) {
             QVERIFY(ended);
             QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu120.mdb")});
             QVERIFY(shown.isEmpty());

@@ -1,8 +1,9 @@
 // The system printer's PDF documents: every text where the printer object puts it and in its font; a
 // document that does not reach its file whole is printer error 482, whether the file cannot be opened,
-// refuses a write part way (a full disk, a file size limit, a device that stops taking bytes) or cannot
-// be flushed at the end; nothing of it is left under the file's name, and the next document prints as
-// usual.
+// refuses a write part way (a full disk, a file size limit, a device that stops taking bytes), cannot
+// be flushed or synced at the end; nothing of it is left under the file's name, and the next document
+// prints as usual.
+#include "failsync/failsync.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "support/runtimeerrors.h"
@@ -121,17 +122,20 @@ class TestPrinter : public QObject {
         QTest::addColumn<int>("pages");
         QTest::addColumn<int>("sizeLimit"); // bytes, 0 for none
         QTest::addColumn<bool>("existing");
-        QTest::newRow("/dev/full, one page") << "/dev/full" << 1 << 0 << false;
-        QTest::newRow("/dev/full, many pages") << "/dev/full" << 40 << 0 << false;
-        QTest::newRow("folder that does not exist") << "/nonexistent/folder/report.pdf" << 1 << 0 << false;
-        QTest::newRow("disk full part way") << "" << 40 << 16384 << false;
-        QTest::newRow("disk full part way, earlier report kept") << "" << 40 << 16384 << true;
+        QTest::addColumn<bool>("failingSync"); // the disk refuses to sync what it was given
+        QTest::newRow("/dev/full, one page") << "/dev/full" << 1 << 0 << false << false;
+        QTest::newRow("/dev/full, many pages") << "/dev/full" << 40 << 0 << false << false;
+        QTest::newRow("folder that does not exist") << "/nonexistent/folder/report.pdf" << 1 << 0 << false << false;
+        QTest::newRow("disk full part way") << "" << 40 << 16384 << false << false;
+        QTest::newRow("disk full part way, earlier report kept") << "" << 40 << 16384 << true << false;
+        QTest::newRow("sync refused, earlier report kept") << "" << 2 << 0 << true << true;
     }
     void unwritableFile() {
         QFETCH(QString, path);
         QFETCH(int, pages);
         QFETCH(int, sizeLimit);
         QFETCH(bool, existing);
+        QFETCH(bool, failingSync);
         if (path.isEmpty()) path = pdfPath();
         if (existing) {
             QFile earlier(pdfPath());
@@ -144,9 +148,12 @@ class TestPrinter : public QObject {
             std::optional<FileSizeLimit> limit;
             if (sizeLimit) limit.emplace(rlim_t(sizeLimit));
             int reached = 0;
-            QCOMPARE(errorOf([&] { printPages(printer, pages, &reached); }), 482);
+            kobuFailSync(failingSync, nullptr);
+            const int error = errorOf([&] { printPages(printer, pages, &reached); });
+            kobuFailSync(0, nullptr);
+            QCOMPARE(error, 482);
             // A long document is failed at the page break that finds the file refusing, not drawn to its end.
-            if (pages > 1) QVERIFY2(reached < pages, qPrintable(QString::number(reached)));
+            if (pages > 1 && !failingSync) QVERIFY2(reached < pages, qPrintable(QString::number(reached)));
         }
         if (path == pdfPath()) {
             // Nothing beside it either: the half-written document is gone.
