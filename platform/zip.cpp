@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -168,13 +168,55 @@ std::int64_t Component::room(const QString& folder) const {
     return std::max<std::int64_t>(free, 0);
 }
 
-// Writes the archive onto one medium after another (see the header for what each medium holds).
+// The copies of earlier archives that backups deleted or replaced, kept in the drive C: folder until a
+// backup is complete (see zip.h): one file each, owner-only, and a record of what each backup left on the
+// medium in the archive's place.
+class EarlierCopies {
+  public:
+    // `archive`: the native path of the archive on the medium.
+    explicit EarlierCopies(const QString& archive);
+
+    // Copies the medium's archive and records the copy; its number, or 0 (errno telling why) when no copy
+    // could be kept.
+    int keep();
+    // Records the segment that takes the place of copy `number`'s archive on its medium, before it takes
+    // the archive's name, and then that it has taken it.
+    bool setSegment(int number, std::int64_t size, const QByteArray& head);
+    void setDone(int number);
+    // Puts a copy back onto the medium in the drive when the medium holds what a backup left there in
+    // place of its archive.
+    ZipControl::PutBack putBack();
+    // Removes the record and every copy, once a backup is complete.
+    void clear();
+
+    const QString& folder() const { return folder_; }
+
+  private:
+    // What a backup left on the medium in place of the archive copied: a segment of `size` bytes that
+    // starts with `head` (size -1 while it is being written), and whether it has taken the archive's name.
+    struct Entry {
+        int number = 0;
+        std::int64_t size = -1;
+        QByteArray head;
+        bool done = false;
+    };
+    QList<Entry> read() const;
+    bool write(const QList<Entry>& entries) const;
+    QString copyPath(int number) const;
+
+    const QString archive_, folder_, stem_, suffix_, record_;
+};
+
+// Writes the archive onto one medium after another: the states and what each leaves on the disk are in
+// zip.h. The archive is laid out as one stream (the spanning signature when it spans, the local header,
+// the member's packed data) followed by its tail (the central directory and the end record, which name
+// the last medium and where the directory starts on it): each medium takes the stream from where the
+// one before stopped, as far as it has room, and the last one the tail whole.
 class ZipControl::SetWriter {
   public:
-    SetWriter(ZipControl& zip, const QString& archive, QFile& packed, std::int64_t size, std::int64_t packedSize,
-              const QByteArray& local, std::int64_t centralSize, std::function<QByteArray(std::uint32_t)> central,
-              const QString& overallText);
-    ~SetWriter();
+    SetWriter(ZipControl& zip, const QString& archive, QFile& packed, const QByteArray& local,
+              std::int64_t packedSize, std::function<QByteArray(std::uint32_t)> central, std::int64_t centralSize,
+              std::int64_t size, const QString& overallText);
     SetWriter(const SetWriter&) = delete;
     SetWriter& operator=(const SetWriter&) = delete;
 
@@ -182,51 +224,51 @@ class ZipControl::SetWriter {
     bool run();
 
   private:
+    // What a step leads to: the next step on the medium in the drive, a medium request, or the end of
+    // the backup (its message raised).
+    struct Next {
+        enum Kind { Go, Ask, Stop } kind = Go;
+        int askId = 0;
+        QString ask;
+    };
     enum class Put { Done, Full, Failed };
-    // Makes the medium in the drive ready for segment `number`, asking for it first with `ask` (message
-    // `askId`) when that is not empty; false when the backup stopped.
-    bool prepare(int number, QString ask, int askId);
-    // The room the medium in the drive offers: never more than the room it proved to have plus the
-    // `freed` bytes of an earlier archive deleted since.
-    std::int64_t roomInDrive(std::int64_t freed) const;
-    // Writes to the segment; Full when the medium took only `accepted_` bytes of them.
-    Put put(const char* data, std::int64_t n);
-    Put writeStart();
-    Put writeData();
-    Put writeTail();
-    bool nextDisk();
-    bool finishSegment(bool last);
-    void abandonSegment();
-    void keepEarlier();
-    void putEarlierBack();
-    void giveBackEarlier();
+
+    Next check(bool asked);
+    // Writes segment disk_ from from_: Done when the tail is out too, Full when the medium (or the room
+    // it said it had) ended first, Failed when the backup stopped.
+    Put write();
+    Next finish(bool last);
+    // Another medium for segment disk_, the one in the drive given its earlier archive back first.
+    Next askBlank(const QString& why);
+    Next failed(int id, const QString& text);
     void stop();
-    bool failed(int id, const QString& text);
+    bool keep();
+
+    Put put(const char* data, std::int64_t n);
+    // Bytes of the stream.
+    bool readStream(std::int64_t at, char* data, std::int64_t n);
+    std::int64_t startSize() const { return local_.size() + (spanned_ ? 4 : 0); }
+    std::int64_t streamSize() const { return startSize() + packedSize_; }
+    std::int64_t total() const { return streamSize() + centralSize_ + kEndSize; }
 
     ZipControl& zip_;
-    const QString archive_, folder_, work_;
+    EarlierCopies earlier_;
+    const QString archive_, folder_;
     QFile& packed_;
-    const std::int64_t size_, packedSize_;
     const QByteArray local_;
-    const std::int64_t centralSize_;
+    const std::int64_t packedSize_;
     const std::function<QByteArray(std::uint32_t)> central_;
+    const std::int64_t centralSize_, size_;
     const QString overallText_;
-    const std::int64_t single_; // the archive's size when it is not spanned
 
-    bool spanned_ = false;
-    // The archive's size as laid out: a spanned one starts with the spanning signature.
-    std::int64_t total() const { return single_ + (spanned_ ? 4 : 0); }
-    std::int64_t archiveWritten_ = 0, packedDone_ = 0;
-    int disk_ = 0;
-    int fd_ = -1;
-    std::int64_t segmentRoom_ = 0, segmentWritten_ = 0, accepted_ = 0;
-    std::int64_t usedBeside_ = 0;  // bytes in the other files of the medium (for a test's medium limit)
-    std::int64_t provenRoom_ = -1; // the room the medium in the drive proved to have, when it fell short
-    FileIdentity previous_;        // the segment last completed
-    // The earlier archive of the medium in the drive or of the one that holds the segment last
-    // completed, kept while the backup may still stop before that medium leaves the drive.
-    std::unique_ptr<QTemporaryFile> earlier_;
-    bool earlierInDrive_ = false; // no other medium was asked for since it was kept
+    bool spanned_ = false; // laid out as a set: decided on the first medium
+    int disk_ = 0;         // the segment being written, numbered from 0
+    std::int64_t from_ = 0; // where in the stream it starts
+    std::unique_ptr<DurableFile> segment_; // its work file on the medium
+    std::int64_t room_ = 0, written_ = 0;  // the room the medium offers it, and what it took so far
+    std::int64_t usedBeside_ = 0;          // bytes in the other files of the medium (for a test's medium limit)
+    int kept_ = 0;                         // the copy of the earlier archive of the medium in the drive
+    FileIdentity previous_;                // the segment last finished
 };
 
 // ---- zip ----------------------------------------------------------------------------------------
@@ -328,119 +370,253 @@ void ZipControl::writeArchive() {
     }
 
     // ---- the media ----
-    SetWriter writer(*this, archive, packed, size, packedSize, local, centralSize,
-                     [&](std::uint32_t localOffset) { return header(true, localOffset); }, overallText);
+    SetWriter writer(*this, archive, packed, local, packedSize,
+                     [&](std::uint32_t localOffset) { return header(true, localOffset); }, centralSize, size,
+                     overallText);
     if (writer.run()) status_ = 0;
+}
+
+// ---- zip: the earlier archives ------------------------------------------------------------------------
+
+namespace {
+constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
+}
+
+EarlierCopies::EarlierCopies(const QString& archive)
+    : archive_(archive), folder_(nativePath(QStringLiteral("C:\\"))), stem_(QFileInfo(archive).completeBaseName()),
+      suffix_(QFileInfo(archive).suffix()), record_(folder_ + u'/' + stem_ + QStringLiteral("-earlier.txt")) {}
+
+QString EarlierCopies::copyPath(int number) const {
+    return folder_ + u'/' + stem_ + QStringLiteral("-earlier-%1.").arg(number) + suffix_;
+}
+
+// One line an entry: its number, the segment's size and head (hexadecimal; "-" while unknown), and 1 once
+// the segment has the archive's name.
+QList<EarlierCopies::Entry> EarlierCopies::read() const {
+    QList<Entry> entries;
+    QFile f(record_);
+    if (!f.open(QIODevice::ReadOnly)) return entries;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() != 4 || parts[0].toInt() <= 0) continue;
+        entries.append({parts[0].toInt(), parts[1].toLongLong(),
+                        parts[2] == "-" ? QByteArray() : QByteArray::fromHex(parts[2]), parts[3] == "1"});
+    }
+    return entries;
+}
+
+bool EarlierCopies::write(const QList<Entry>& entries) const {
+    if (entries.isEmpty()) return !QFileInfo::exists(record_) || QFile::remove(record_);
+    QByteArray text;
+    for (const Entry& e : entries)
+        text += QByteArray::number(e.number) + ' ' + QByteArray::number(e.size) + ' ' +
+                (e.head.isEmpty() ? QByteArray("-") : e.head.toHex()) + ' ' + (e.done ? '1' : '0') + '\n';
+    return writeDurably(record_, [&](QFileDevice& out) { return out.write(text) == text.size(); });
+}
+
+int EarlierCopies::keep() {
+    QList<Entry> entries = read();
+    int number = 1;
+    for (const Entry& e : entries) number = std::max(number, e.number + 1);
+    QFile from(archive_);
+    if (!from.open(QIODevice::ReadOnly)) return 0;
+    if (!writeDurably(copyPath(number), [&](QFileDevice& out) { return copyAll(from, out); })) return 0;
+    entries.append(Entry{number, -1, {}, false});
+    if (!write(entries)) {
+        const int error = errno;
+        QFile::remove(copyPath(number));
+        errno = error;
+        return 0;
+    }
+    return number;
+}
+
+bool EarlierCopies::setSegment(int number, std::int64_t size, const QByteArray& head) {
+    QList<Entry> entries = read();
+    for (Entry& e : entries)
+        if (e.number == number) {
+            e.size = size;
+            e.head = head;
+        }
+    return write(entries);
+}
+
+void EarlierCopies::setDone(int number) {
+    QList<Entry> entries = read();
+    for (Entry& e : entries)
+        if (e.number == number) e.done = true;
+    // Should the record keep the entry unfinished, the segment still finds it by its size and head.
+    write(entries);
+}
+
+// A medium matches an entry when its archive is that entry's segment, or, for the last entry while its
+// segment has not taken the archive's name, when it holds no archive at all. Where two entries would
+// match, nothing is put back: the copies stay where they are.
+ZipControl::PutBack EarlierCopies::putBack() {
+    QList<Entry> entries = read();
+    if (entries.isEmpty() || !QFileInfo(QFileInfo(archive_).absolutePath()).isDir()) return {};
+    qsizetype found = -1;
+    const QFileInfo on(archive_);
+    if (on.isFile()) {
+        QFile f(archive_);
+        const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(kHeadSize) : QByteArray();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].size == on.size() && entries[i].head == head) {
+                if (found >= 0) return {};
+                found = i;
+            }
+    } else if (!on.exists() && !entries.last().done) {
+        found = entries.size() - 1;
+    }
+    if (found < 0) return {};
+    const QString copy = copyPath(entries[found].number);
+    const ZipControl::PutBack failed{ZipControl::PutBack::Failed, copy};
+    // Until the copy is back the medium holds no archive: the entry goes last, unfinished, so that a run
+    // killed meanwhile finds it again.
+    Entry entry = entries.takeAt(found);
+    entry.done = false;
+    entries.append(entry);
+    if (!write(entries)) return failed;
+    if (on.exists() && !QFile::remove(archive_)) return failed;
+    QFile from(copy);
+    if (!from.open(QIODevice::ReadOnly) ||
+        !writeDurably(archive_, [&](QFileDevice& out) { return copyAll(from, out); }, 0644))
+        return failed;
+    entries.removeLast();
+    write(entries);
+    QFile::remove(copy);
+    return {ZipControl::PutBack::Done, copy};
+}
+
+void EarlierCopies::clear() {
+    write({});
+    const QStringList copies =
+        QDir(folder_).entryList({stem_ + QStringLiteral("-earlier-*.") + suffix_}, QDir::Files | QDir::Hidden);
+    for (const QString& name : copies) QFile::remove(QDir(folder_).filePath(name));
+    syncToDisk(folder_);
+}
+
+ZipControl::PutBack ZipControl::putBackEarlier(const QString& archive) {
+    return EarlierCopies(nativePath(archive)).putBack();
 }
 
 // ---- zip: the media -------------------------------------------------------------------------------
 
-ZipControl::SetWriter::SetWriter(ZipControl& zip, const QString& archive, QFile& packed, std::int64_t size,
-                                 std::int64_t packedSize, const QByteArray& local, std::int64_t centralSize,
-                                 std::function<QByteArray(std::uint32_t)> central, const QString& overallText)
-    : zip_(zip), archive_(archive), folder_(QFileInfo(archive).absolutePath()),
-      work_(archive + QStringLiteral(".part")), packed_(packed), size_(size), packedSize_(packedSize),
-      local_(local), centralSize_(centralSize), central_(std::move(central)), overallText_(overallText),
-      single_(local.size() + packedSize + centralSize + kEndSize) {}
-
-ZipControl::SetWriter::~SetWriter() {
-    if (fd_ >= 0) ::close(fd_);
-}
+ZipControl::SetWriter::SetWriter(ZipControl& zip, const QString& archive, QFile& packed, const QByteArray& local,
+                                 std::int64_t packedSize, std::function<QByteArray(std::uint32_t)> central,
+                                 std::int64_t centralSize, std::int64_t size, const QString& overallText)
+    : zip_(zip), earlier_(archive), archive_(archive), folder_(QFileInfo(archive).absolutePath()), packed_(packed),
+      local_(local), packedSize_(packedSize), central_(std::move(central)), centralSize_(centralSize), size_(size),
+      overallText_(overallText) {}
 
 bool ZipControl::SetWriter::run() {
-    if (!prepare(0, {}, 1)) return false;
+    Next next;
+    bool asked = false;
     for (;;) {
-        spanned_ = single_ > segmentRoom_;
-        if (spanned_ && !zip_.get(23).toBool())
-            return failed(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
-        Put result = writeStart();
-        if (result == Put::Done) result = writeData();
-        if (result == Put::Done) result = writeTail();
+        if (next.kind == Next::Stop) return false;
+        if (next.kind == Next::Ask) {
+            kept_ = 0; // whatever medium comes now, no copy of its archive is kept yet
+            if (!zip_.askMedium(next.askId, disk_ + 1, next.ask, [this] { stop(); })) return false;
+            asked = true;
+        }
+        next = check(asked);
+        if (next.kind != Next::Go) continue;
+        const Put result = write();
         if (result == Put::Failed) return false;
-        if (result == Put::Done) break;
-        // The medium took less than it said it had room for, while the archive was laid out for it alone
-        // (or before its first headers were out): laid out again for the room it proved to have.
-        provenRoom_ = segmentWritten_;
-        abandonSegment();
-        archiveWritten_ = packedDone_ = 0;
-        spanned_ = false;
-        if (!prepare(0, {}, 1)) return false;
-    }
-    if (!finishSegment(true)) return false;
-    earlier_.reset();
-    return true;
-}
-
-bool ZipControl::SetWriter::prepare(int number, QString ask, int askId) {
-    for (;;) {
-        if (!ask.isEmpty()) {
-            earlierInDrive_ = false; // the user may change the medium now
-            if (!zip_.askMedium(askId, number + 1, ask, [this] { stop(); })) return false;
-            provenRoom_ = -1;
+        if (result == Put::Done) {
+            next = finish(true);
+            if (next.kind == Next::Go) return true;
+        } else if (written_ == 0 || written_ < startSize() - from_) {
+            // The medium took nothing, or not the headers that open the archive: another one takes its place.
+            next = askBlank(QStringLiteral("The disk in drive A: is full.\r\n"));
+        } else if (!spanned_) {
+            // The medium took less than it said it had room for, while the archive was laid out for it
+            // alone: laid out again as a set, on the same medium.
+            segment_.reset();
+            spanned_ = true;
+            next = {};
+        } else {
+            next = finish(false);
         }
-        if (!QFileInfo(folder_).isDir()) {
-            if (number == 0 && ask.isEmpty()) return failed(2, QStringLiteral("There is no disk in drive A:."));
-            ask = QStringLiteral("There is no disk in drive A:.\r\nInsert disk %1 of the backup and click OK.")
-                      .arg(number + 1);
-            askId = 1;
-            continue;
-        }
-        if (number > 0) {
-            if (identity(archive_) == previous_) {
-                ask = QStringLiteral("The disk in drive A: is still disk %1 of the backup.\r\n"
-                                     "Insert disk %2 and click OK.")
-                          .arg(number)
-                          .arg(number + 1);
-                askId = 1;
-                continue;
-            }
-            earlier_.reset(); // its medium has left the drive, with a complete part of this backup
-        }
-        QFile::remove(work_); // left by a backup that died
-        const QFileInfo old(archive_);
-        const std::int64_t oldSize = old.isFile() ? old.size() : 0;
-        std::int64_t free = roomInDrive(0);
-        if (free < total() - archiveWritten_) {
-            // No room for the rest of the backup beside the earlier archive: the earlier one makes way.
-            if (free + oldSize < kMinRoom) {
-                giveBackEarlier();
-                ask = QStringLiteral("The disk in drive A: is full.\r\n"
-                                     "Insert a blank formatted disk as disk %1 of the backup and click OK.")
-                          .arg(number + 1);
-                askId = 0;
-                continue;
-            }
-            if (oldSize > 0) {
-                keepEarlier();
-                if (!QFile::remove(archive_))
-                    return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
-                free = roomInDrive(oldSize);
-            }
-        }
-        fd_ = ::open(QFile::encodeName(work_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
-        usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, work_) : 0;
-        segmentRoom_ = free;
-        segmentWritten_ = 0;
-        return true;
     }
 }
 
-std::int64_t ZipControl::SetWriter::roomInDrive(std::int64_t freed) const {
-    const std::int64_t free = zip_.room(folder_);
-    return provenRoom_ >= 0 ? std::min(free, provenRoom_ + freed) : free;
+ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
+    if (!QFileInfo(folder_).isDir()) {
+        if (disk_ == 0 && !asked) return failed(2, QStringLiteral("There is no disk in drive A:."));
+        return {Next::Ask, 1,
+                QStringLiteral("There is no disk in drive A:.\r\nInsert disk %1 of the backup and click OK.")
+                    .arg(disk_ + 1)};
+    }
+    if (disk_ > 0 && identity(archive_) == previous_)
+        return {Next::Ask, 1,
+                QStringLiteral("The disk in drive A: is still disk %1 of the backup.\r\nInsert disk %2 and click OK.")
+                    .arg(disk_)
+                    .arg(disk_ + 1)};
+    removeLeftWorkFile(archive_); // left by a backup that died
+    const QFileInfo old(archive_);
+    const std::int64_t oldSize = old.isFile() ? old.size() : 0;
+    std::int64_t free = zip_.room(folder_);
+    if (free < total() - from_) {
+        // No room for the rest of the backup beside the earlier archive: the earlier one makes way, once
+        // a copy of it is kept.
+        if (free + oldSize < kMinRoom) return askBlank(QStringLiteral("The disk in drive A: is full.\r\n"));
+        if (oldSize > 0) {
+            if (!keep()) return askBlank(QString());
+            if (!QFile::remove(archive_)) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+            free = zip_.room(folder_);
+        }
+    }
+    segment_ = std::make_unique<DurableFile>(archive_, 0644);
+    if (!segment_->create()) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, segment_->workFile()) : 0;
+    room_ = free;
+    written_ = 0;
+    if (disk_ == 0 && !spanned_) spanned_ = total() > room_;
+    if (spanned_ && !zip_.get(23).toBool())
+        return failed(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
+    return {};
+}
+
+ZipControl::SetWriter::Put ZipControl::SetWriter::write() {
+    std::vector<char> buffer(kChunk);
+    while (from_ + written_ < streamSize()) {
+        if (written_ >= room_) return Put::Full;
+        const std::int64_t n = std::min({kChunk, streamSize() - from_ - written_, room_ - written_});
+        if (!readStream(from_ + written_, buffer.data(), n)) {
+            failed(3, QStringLiteral("The file %1 cannot be read.").arg(zip_.get(2).toString()));
+            return Put::Failed;
+        }
+        const Put result = put(buffer.data(), n);
+        if (result == Put::Full) room_ = written_; // the medium is full: its segment ends at what it took
+        if (result != Put::Done) return result;
+    }
+    // The central directory and the end record go whole onto the last medium.
+    const std::int64_t at = written_;
+    if (room_ - at < centralSize_ + kEndSize) return Put::Full;
+    const QByteArray tail =
+        central_(spanned_ ? 4 : 0) + endRecord(disk_, std::uint32_t(centralSize_), std::uint32_t(at));
+    const Put result = put(tail.constData(), tail.size());
+    if (result != Put::Full) return result;
+    // What went out of the tail is taken back: it goes whole onto the next medium.
+    if (::ftruncate(segment_->handle(), at) != 0 || ::lseek(segment_->handle(), at, SEEK_SET) != at) {
+        failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+        return Put::Failed;
+    }
+    written_ = room_ = at;
+    return Put::Full;
 }
 
 ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int64_t n) {
     std::int64_t allowed = n;
     if (zip_.mediumLimit() > 0)
-        allowed = std::clamp<std::int64_t>(zip_.mediumLimit() - usedBeside_ - segmentWritten_, 0, n);
-    accepted_ = 0;
+        allowed = std::clamp<std::int64_t>(zip_.mediumLimit() - usedBeside_ - written_, 0, n);
+    std::int64_t accepted = 0;
     int error = 0;
-    while (accepted_ < allowed) {
-        const ssize_t w = ::write(fd_, data + accepted_, std::size_t(allowed - accepted_));
+    while (accepted < allowed) {
+        const ssize_t w = ::write(segment_->handle(), data + accepted, std::size_t(allowed - accepted));
         if (w > 0) {
-            accepted_ += w;
+            accepted += w;
         } else if (w < 0 && errno == EINTR) {
             continue;
         } else {
@@ -448,145 +624,86 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int
             break;
         }
     }
-    if (accepted_ < n && error == 0) error = ENOSPC; // the medium of a test, full at its limit
-    segmentWritten_ += accepted_;
-    archiveWritten_ += accepted_;
-    zip_.step(QStringLiteral("Writing disk %1").arg(disk_ + 1), segmentWritten_,
-              std::min(segmentRoom_, total() - (archiveWritten_ - segmentWritten_)));
-    zip_.overall(overallText_,
-                 size_ + std::int64_t(double(archiveWritten_) * double(size_) /
-                                      double(std::max<std::int64_t>(total(), 1))),
-                 2 * size_);
-    if (accepted_ == n) return Put::Done;
+    if (accepted < n && error == 0) error = ENOSPC; // the medium of a test, full at its limit
+    written_ += accepted;
+    const std::int64_t done = from_ + written_;
+    zip_.step(QStringLiteral("Writing disk %1").arg(disk_ + 1), written_, std::min(room_, total() - from_));
+    zip_.overall(overallText_, size_ + std::int64_t(double(done) * double(size_) / double(total())), 2 * size_);
+    if (accepted == n) return Put::Done;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
     failed(4, QStringLiteral("The disk in drive A: cannot be written."));
     return Put::Failed;
 }
 
-// The spanning signature and the local header, on the first medium; they never split.
-ZipControl::SetWriter::Put ZipControl::SetWriter::writeStart() {
+bool ZipControl::SetWriter::readStream(std::int64_t at, char* data, std::int64_t n) {
     QByteArray start;
     if (spanned_) put32(start, kSpanSig);
     start += local_;
-    return put(start.constData(), start.size());
-}
-
-// The member's data, split wherever a medium is full.
-ZipControl::SetWriter::Put ZipControl::SetWriter::writeData() {
-    std::vector<char> buffer(kChunk);
-    while (packedDone_ < packedSize_) {
-        if (segmentWritten_ >= segmentRoom_ && !nextDisk()) return Put::Failed;
-        const std::int64_t n = std::min({kChunk, packedSize_ - packedDone_, segmentRoom_ - segmentWritten_});
-        if (!packed_.seek(packedDone_) || packed_.read(buffer.data(), n) != n) {
-            failed(3, QStringLiteral("The file %1 cannot be read.").arg(zip_.get(2).toString()));
-            return Put::Failed;
-        }
-        const Put result = put(buffer.data(), n);
-        packedDone_ += accepted_;
-        if (result == Put::Failed) return result;
-        if (result == Put::Full) {
-            if (!spanned_) return result;
-            segmentRoom_ = segmentWritten_; // the medium is full: its segment ends at what it took
-        }
-    }
-    return Put::Done;
-}
-
-// The central directory and the end record, together on the last medium.
-ZipControl::SetWriter::Put ZipControl::SetWriter::writeTail() {
-    for (;;) {
-        if (segmentRoom_ - segmentWritten_ < centralSize_ + kEndSize && !nextDisk()) return Put::Failed;
-        const std::int64_t at = segmentWritten_;
-        const QByteArray tail =
-            central_(spanned_ ? 4 : 0) + endRecord(disk_, std::uint32_t(centralSize_), std::uint32_t(at));
-        const Put result = put(tail.constData(), tail.size());
-        if (result != Put::Full || !spanned_) return result;
-        // What went out of the tail is taken back: it goes whole onto the next medium.
-        if (::ftruncate(fd_, at) != 0 || ::lseek(fd_, at, SEEK_SET) != at) {
-            failed(4, QStringLiteral("The disk in drive A: cannot be written."));
-            return Put::Failed;
-        }
-        archiveWritten_ -= segmentWritten_ - at;
-        segmentWritten_ = segmentRoom_ = at;
-    }
-}
-
-bool ZipControl::SetWriter::nextDisk() {
-    if (segmentWritten_ == 0) {
-        // The medium took nothing at all: another one takes its place.
-        abandonSegment();
-        giveBackEarlier();
-        return prepare(disk_,
-                       QStringLiteral("The disk in drive A: is full.\r\n"
-                                      "Insert a blank formatted disk as disk %1 of the backup and click OK.")
-                           .arg(disk_ + 1),
-                       0);
-    }
-    if (!finishSegment(false)) return false;
-    ++disk_;
-    const QString ask = QStringLiteral("Disk %1 of the backup is full.\r\n"
-                                       "Remove it, insert disk %2 in drive A: and click OK.")
-                            .arg(disk_)
-                            .arg(disk_ + 1);
-    return prepare(disk_, ask, 1);
+    const std::int64_t fromStart = std::clamp<std::int64_t>(start.size() - at, 0, n);
+    if (fromStart > 0) memcpy(data, start.constData() + at, std::size_t(fromStart));
+    if (fromStart == n) return true;
+    const std::int64_t packedAt = at + fromStart - start.size();
+    return packed_.seek(packedAt) && packed_.read(data + fromStart, n - fromStart) == n - fromStart;
 }
 
 // The segment takes the archive's name once all of it is on the medium, and the name lasts.
-bool ZipControl::SetWriter::finishSegment(bool last) {
-    // An earlier archive replaced by a part of a set is kept until its medium leaves the drive.
-    if (!last && !earlier_ && QFileInfo(archive_).isFile()) keepEarlier();
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (!closed || !replaceDurably(work_, archive_))
-        return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
+    if (!last) {
+        // A segment that is not the last never replaces an earlier archive of which no copy is kept.
+        if (QFileInfo(archive_).isFile() && !keep()) return askBlank(QString());
+        QByteArray head(std::min(kHeadSize, written_), '\0');
+        if (kept_ && (!readStream(from_, head.data(), head.size()) || !earlier_.setSegment(kept_, written_, head)))
+            return failed(4, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
+    }
+    if (!segment_->commit()) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    segment_.reset();
+    if (last) {
+        earlier_.clear(); // the backup is complete: no earlier one is wanted back
+        return {};
+    }
     previous_ = identity(archive_);
-    return true;
+    if (kept_) earlier_.setDone(kept_);
+    from_ += written_;
+    ++disk_;
+    return {Next::Ask, 1,
+            QStringLiteral("Disk %1 of the backup is full.\r\nRemove it, insert disk %2 in drive A: and click OK.")
+                .arg(disk_)
+                .arg(disk_ + 1)};
 }
 
-void ZipControl::SetWriter::abandonSegment() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    QFile::remove(work_);
+// A copy of the medium's archive, kept before the archive is deleted or replaced.
+bool ZipControl::SetWriter::keep() {
+    kept_ = earlier_.keep();
+    return kept_ != 0;
 }
 
-// A copy of the medium's earlier archive, taken before it is deleted or replaced. Without room for the
-// copy the earlier archive goes all the same, as it must to make room.
-void ZipControl::SetWriter::keepEarlier() {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kobu-zip-XXXXXX"));
-    QFile from(archive_);
-    if (!copy->open() || !from.open(QIODevice::ReadOnly) || !copyAll(from, *copy) || !copy->flush()) return;
-    earlier_ = std::move(copy);
-    earlierInDrive_ = true;
+ZipControl::SetWriter::Next ZipControl::SetWriter::askBlank(const QString& why) {
+    const int error = errno;
+    segment_.reset();
+    earlier_.putBack();
+    const QString reason =
+        why.isEmpty() ? QStringLiteral("The backup on the disk in drive A: is not replaced, as no copy of it can be "
+                                       "kept in %1 (%2).\r\n")
+                            .arg(earlier_.folder(), QString::fromLocal8Bit(std::strerror(error)))
+                      : why;
+    return {Next::Ask, 0,
+            reason + QStringLiteral("Insert a blank formatted disk as disk %1 of the backup and click OK.").arg(disk_ + 1)};
 }
 
-// Gives the medium in the drive its earlier archive back, in place of what this backup left there.
-void ZipControl::SetWriter::putEarlierBack() {
-    abandonSegment();
-    QFile::remove(archive_);
-    QFile to(work_);
-    const bool ok = earlier_->seek(0) && to.open(QIODevice::WriteOnly) && copyAll(*earlier_, to) && to.flush();
-    to.close();
-    if (!ok || !replaceDurably(work_, archive_)) QFile::remove(work_);
-    earlier_.reset();
-    earlierInDrive_ = false;
-}
-
-void ZipControl::SetWriter::giveBackEarlier() {
-    if (earlier_ && earlierInDrive_) putEarlierBack();
-}
-
-// A backup that stops leaves no work file, and the medium still in the drive gets its earlier archive back.
+// A backup that stops leaves no work file, and the medium still in the drive as it was before the backup:
+// its earlier archive put back, or the segment this backup finished on it removed.
 void ZipControl::SetWriter::stop() {
-    abandonSegment();
-    const bool ours = earlierInDrive_ || (previous_.size >= 0 && identity(archive_) == previous_);
-    if (earlier_ && ours) putEarlierBack();
-    earlier_.reset();
+    segment_.reset();
+    if (earlier_.putBack().outcome == PutBack::Nothing && previous_.size >= 0 && identity(archive_) == previous_) {
+        QFile::remove(archive_);
+        syncToDisk(folder_);
+    }
 }
 
-bool ZipControl::SetWriter::failed(int id, const QString& text) {
+ZipControl::SetWriter::Next ZipControl::SetWriter::failed(int id, const QString& text) {
     stop();
     zip_.fail(id, text);
-    return false;
+    return {Next::Stop, 0, {}};
 }
 
 // ---- unzip --------------------------------------------------------------------------------------
@@ -598,12 +715,41 @@ struct UnzipControl::Entry {
     int disk = 0;
 };
 
+// What tells one medium's segment from another's: its size, and its first and last bytes.
+struct SegmentIdentity {
+    std::int64_t size = -1;
+    QByteArray head, tail;
+    bool operator==(const SegmentIdentity&) const = default;
+
+    static SegmentIdentity of(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        SegmentIdentity id;
+        id.size = f.size();
+        id.head = f.read(kHeadSize);
+        f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
+        id.tail = f.read(kHeadSize);
+        return id;
+    }
+    bool opensSet() const { return head.size() >= 4 && get32(head.constData()) == kSpanSig; }
+};
+
 struct UnzipControl::SetInfo {
     QString archive, folder;
     int disks = 1;
-    std::int64_t lastSize = 0;
     int inDrive = 0; // the medium the drive holds now
     std::vector<Entry> entries;
+    std::map<int, SegmentIdentity> seen; // the media read so far (the last one first of all), by number
+
+    // Whether the medium in the drive may be medium `disk`: the first one opens the set, the last one is
+    // the one the directory was read from, and none is a medium of another number already read.
+    bool holds(int disk) const {
+        const SegmentIdentity id = SegmentIdentity::of(archive);
+        if (id.size < 0) return false;
+        for (const auto& [number, known] : seen)
+            if ((number == disk) != (known == id)) return false;
+        return disk == 0 ? id.opensSet() : disk == disks - 1 || !id.opensSet();
+    }
 };
 
 UnzipControl::UnzipControl(QObject* parent, const QString& name)
@@ -630,6 +776,7 @@ void UnzipControl::checkArchive() {
     const QString folder = QFileInfo(archive).absolutePath();
     if (!QFileInfo(folder).isDir()) return fail(2, QStringLiteral("There is no disk in drive A:."));
     const QString damaged = QStringLiteral("The backup on the disk in drive A: is damaged.");
+    bool ofSet = false; // the disk first given opened a set: the last disk of it was asked for
     for (;;) {
         QFile f(archive);
         if (!QFileInfo(archive).isFile() || !f.open(QIODevice::ReadOnly))
@@ -646,8 +793,12 @@ void UnzipControl::checkArchive() {
             }
         if (end < 0) {
             f.seek(0);
-            if (size >= 4 && get32(f.read(4).constData()) == kSpanSig) {
-                // The first or a middle medium of a set: the directory is on the last one.
+            const bool opensSet = size >= 4 && get32(f.read(4).constData()) == kSpanSig;
+            f.close(); // the user may now take the medium out
+            if (opensSet || ofSet) {
+                // The first medium of a set, or another one that is not the last: the directory is on the
+                // last one.
+                ofSet = true;
                 if (!askMedium(1, 0,
                                QStringLiteral("This is not the last disk of the backup.\r\n"
                                               "Insert the LAST disk of the backup in drive A: and click OK.")))
@@ -669,8 +820,9 @@ void UnzipControl::checkArchive() {
         info->archive = archive;
         info->folder = folder;
         info->disks = thisDisk + 1;
-        info->lastSize = size;
         info->inDrive = thisDisk;
+        f.close();
+        if (thisDisk > 0) info->seen[thisDisk] = SegmentIdentity::of(archive);
         std::int64_t p = 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             if (p + 46 > dir.size() || get32(dir.constData() + p) != kCentralSig) return fail(4, damaged);
@@ -736,14 +888,6 @@ void UnzipControl::extractMember() {
     QFile segment;
     std::int64_t consumed = 0;
     const QString overallText = QStringLiteral("Restore of %1").arg(member);
-    auto plausible = [&](int disk) {
-        QFile f(s.archive);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const bool first = f.size() >= 4 && get32(f.read(4).constData()) == kSpanSig;
-        if (disk == 0) return first;
-        if (disk == s.disks - 1) return f.size() == s.lastSize;
-        return !first;
-    };
     auto openDisk = [&](int disk) {
         segment.close();
         if (s.disks > 1 && s.inDrive != disk) {
@@ -752,13 +896,14 @@ void UnzipControl::extractMember() {
                               .arg(s.disks);
             for (;;) {
                 if (!askMedium(1, disk + 1, ask)) return false;
-                if (plausible(disk)) break;
+                if (s.holds(disk)) break;
                 ask = QStringLiteral("The disk in drive A: is not disk %1 of the backup.\r\n"
                                      "Insert disk %1 of %2 and click OK.")
                           .arg(disk + 1)
                           .arg(s.disks);
             }
             s.inDrive = disk;
+            s.seen[disk] = SegmentIdentity::of(s.archive);
         }
         segment.setFileName(s.archive);
         if (!segment.open(QIODevice::ReadOnly)) {
@@ -793,10 +938,11 @@ void UnzipControl::extractMember() {
     if (skipped < 0) return;
     if (skipped != std::int64_t(skip.size())) return fail(4, damaged);
 
-    // Written beside the target and renamed over it once every byte has been checked.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(7, QStringLiteral("The folder %1 cannot be written.").arg(folderName));
+    // Written beside the target and renamed over it once every byte has been checked and is on the disk.
+    const QString unwritable = QStringLiteral("The folder %1 cannot be written.").arg(folderName);
+    DurableFile out(target);
+    if (!out.create()) return fail(7, unwritable);
+    bool written = true;
     z_stream z{};
     inflateInit2(&z, -MAX_WBITS);
     std::vector<char> input(kChunk), output(kChunk);
@@ -807,7 +953,6 @@ void UnzipControl::extractMember() {
         const std::int64_t n = read(input.data(), std::min<std::int64_t>(kChunk, entry.packedSize - consumed));
         if (n < 0) {
             inflateEnd(&z);
-            out.cancelWriting();
             return;
         }
         if (n == 0) {
@@ -820,7 +965,8 @@ void UnzipControl::extractMember() {
             produced += n;
             if (produced > entry.size) ok = false;
             crc = crc32(crc, reinterpret_cast<const Bytef*>(input.data()), uInt(n));
-            ok = ok && out.write(input.data(), n) == n;
+            written = !ok || out.write(input.data(), n) == n;
+            ok = ok && written;
             finished = produced == entry.size;
             continue;
         }
@@ -835,16 +981,14 @@ void UnzipControl::extractMember() {
             produced += have;
             if (produced > entry.size) ok = false; // more than the directory promised
             crc = crc32(crc, reinterpret_cast<const Bytef*>(output.data()), uInt(have));
-            if (ok && out.write(output.data(), have) != have) ok = false;
+            if (ok && out.write(output.data(), have) != have) ok = written = false;
             if (rc == Z_STREAM_END) finished = true;
         }
     }
     inflateEnd(&z);
-    if (!ok || !finished || produced != entry.size || crc != entry.crc) {
-        out.cancelWriting();
-        return fail(4, damaged);
-    }
-    if (!out.commit()) return fail(7, QStringLiteral("The folder %1 cannot be written.").arg(folderName));
+    if (!written) return fail(7, unwritable);
+    if (!ok || !finished || produced != entry.size || crc != entry.crc) return fail(4, damaged);
+    if (!out.commit()) return fail(7, unwritable);
     overall(overallText, 1, 1);
 }
 

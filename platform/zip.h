@@ -12,12 +12,49 @@
 // when setMediumCapacity says so. A medium that takes less than its room says ("no space left", or a
 // short write) is full at what it took: its segment ends there and the next medium is asked for.
 //
-// Each segment is written under a work name (the archive's name followed by ".part") and takes the
-// archive's name only once all of it is on the medium, so that a partial archive never looks complete.
-// An earlier archive on the medium stays until then where the rest of the backup fits beside it; where
-// it does not, it is deleted first, and a copy of it is kept until the medium leaves the drive: a backup
-// that stops (a failure, or Cancel at the next medium) while the medium is still in the drive puts it
-// back.
+// Each segment is written under a work name (platform::workFileOf the archive) and takes the archive's
+// name only once all of it is on the medium, so that a partial archive never looks complete. An earlier
+// archive on a medium is deleted, or replaced by a segment that is not the last, only after a copy of it
+// is kept in the drive C: folder (owner-only, "kobudb-earlier-1.qdz", ..., with the record
+// "kobudb-earlier.txt" of what the backup left in its place). A backup that stops gives the medium in the
+// drive its earlier archive back; a medium that a backup killed or stopped elsewhere left without its
+// archive gets it back from ZipControl::putBackEarlier; once a backup is complete every copy goes.
+//
+// The writer's states, one medium at a time (n: the segment being written; "the copy": the copy of the
+// medium's earlier archive in C:):
+//
+//   state      event                                        next state       what stays on the disk
+//   Ask n      OK                                           Check n          -
+//   Ask n      Cancel                                       Stopped          (see Stopped)
+//   Check n    no medium (the first check: no request yet)  Ask n (Stopped)  -
+//   Check n    the medium still holds segment n-1           Ask n            segment n-1
+//   Check n    the rest fits beside what the medium holds   Write n          the earlier archive
+//   Check n    it does not, and it holds an earlier one     Write n          the copy first, then the earlier
+//                                                                            archive deleted
+//   Check n    ... but no copy can be kept, or the medium   Ask n (blank)    the earlier archive
+//              has no room at all
+//   Write n    the stream and the tail all written          Finish last      work file
+//   Write n    the medium full, the archive laid out for    Check 1, the     the work file removed
+//              one medium                                   same medium,
+//                                                           laid out as a set
+//   Write n    the medium took nothing (on the first, less  Ask n (blank)    work file removed, the earlier
+//              than the opening headers)                                     archive put back from the copy
+//   Write n    the medium full (a set)                      Finish n         work file
+//   Finish n   an earlier archive still there, no copy of   Ask n (blank)    the earlier archive; work file
+//              it can be kept                                                removed
+//   Finish n   renamed (a copy recorded with the segment)   Ask n+1          segment n
+//   Finish     the last segment renamed                     Done             the archive complete; every
+//                                                                            copy removed
+//   any        a failure, or Cancel                         Stopped          no work file; the medium in the
+//                                                                            drive as it was (its earlier
+//                                                                            archive put back, or the segment
+//                                                                            left on a blank medium removed);
+//                                                                            the copies of media that left
+//                                                                            the drive stay in C:
+//
+// What the writer keeps besides the medium and the copies: where the segment starts in the archive, the
+// segment's room and what it took, whether the archive spans, which copy is the medium's, and the
+// identity of the last segment finished (to tell a medium that was not changed).
 //
 // Ids the components understand (others are accepted and kept):
 //   zip    1 archive path, 2 the file to add (stored under its name, without a folder), 23 spanning
@@ -121,6 +158,16 @@ class ZipControl : public Component {
     Q_OBJECT
   public:
     explicit ZipControl(QObject* parent, const QString& name = QStringLiteral("DZIP1"));
+
+    // Puts back onto the medium in the drive the earlier archive that a backup deleted or replaced on it,
+    // when the medium holds what that backup left there in its place (nothing, or a segment of a set that
+    // was never finished). `archive`: the archive's Windows path. `copy` names the kept copy, which stays
+    // where it is when it could not be put back.
+    struct PutBack {
+        enum Outcome { Nothing, Done, Failed } outcome = Nothing;
+        QString copy;
+    };
+    static PutBack putBackEarlier(const QString& archive);
 
   protected:
     void operation(int id, const QVariant& value) override;

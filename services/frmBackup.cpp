@@ -9,7 +9,11 @@
 #include "services/dbfiles.h"
 #include "services/frmOverwrite.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 using namespace platform;
 using namespace platform::zip;
@@ -23,6 +27,7 @@ const QString kBackupTitle = QStringLiteral("Zantiv Video Library - Backup Servi
 const QString kRestoreTitle = QStringLiteral("Zantiv Video Library - Restore Services");
 const QString kIdleCaption = QStringLiteral("Backup and Restore Progress Indicator");
 const QString kStagedCopy = QStringLiteral("c:\\$dirzip$\\kobu.mdb");
+const QString kArchive = QStringLiteral("A:\\kobudb.qdz");
 constexpr std::int32_t kBackupColour = 0xFF0000;
 constexpr std::int32_t kRestoreColour = 0xC000;
 
@@ -155,16 +160,42 @@ frmBackup::~frmBackup() = default;
 
 // ---- the work folder ------------------------------------------------------------------------------
 
+// What keeps the work folder from being used, said as the line of the message that follows its path;
+// empty when it may be used. `advice` gets the line that tells the user what to do.
+static QString WorkFolderProblem(QString& advice) {
+    advice = QStringLiteral("Remove it, then open the Backup and Restore Services again.");
+    const QString work = nativePath(frmBackup::kWorkFolder);
+    const QString driveC = QFileInfo(work).absolutePath();
+    const QFileInfo c(driveC);
+    if (!c.isDir() || ::access(QFile::encodeName(driveC).constData(), W_OK | X_OK) != 0) {
+        advice = QStringLiteral("Make sure the folder %1 exists and can be written, then open the Backup and "
+                                "Restore Services again.")
+                     .arg(driveC);
+        // The nearest of the folders on the way that stands tells what is wrong.
+        QFileInfo standing = c;
+        while (!standing.exists() && standing.absolutePath() != standing.absoluteFilePath())
+            standing = QFileInfo(standing.absolutePath());
+        if (!standing.isDir()) return QStringLiteral("cannot be made: %1 is not a folder.").arg(standing.absoluteFilePath());
+        if (!c.exists()) return QStringLiteral("cannot be made: the folder %1 does not exist.").arg(driveC);
+        return QStringLiteral("cannot be made: the folder %1 cannot be written.").arg(driveC);
+    }
+    switch (standingOf(frmBackup::kWorkFolder)) {
+    case Standing::Nothing: return {};
+    case Standing::Own: return QFileInfo(work).isDir() ? QString() : QStringLiteral("is not a folder.");
+    case Standing::SymbolicLink: return QStringLiteral("is a symbolic link to another place.");
+    case Standing::OtherUser: break;
+    }
+    return QStringLiteral("belongs to another user.");
+}
+
 bool frmBackup::WorkFolderUsable(const QString& title, bool tell) {
-    const Standing standing = standingOf(kWorkFolder);
-    if (standing == Standing::Nothing || standing == Standing::Own) return true;
+    QString advice;
+    const QString problem = WorkFolderProblem(advice);
+    if (problem.isEmpty()) return true;
     if (tell)
-        MsgBox(joinLines({QStringLiteral("The work folder %1").arg(nativePath(kWorkFolder)),
-                          standing == Standing::SymbolicLink ? QStringLiteral("is a symbolic link to another place.")
-                                                             : QStringLiteral("belongs to another user."),
+        MsgBox(joinLines({QStringLiteral("The work folder %1").arg(nativePath(kWorkFolder)), problem,
                           QStringLiteral("The Backup and Restore Services do not use it, and have left it as it is."),
-                          QString(), QStringLiteral("Remove it, then open the Backup and Restore Services again."),
-                          QStringLiteral("Press the Ok Button to return.")}),
+                          QString(), advice, QStringLiteral("Press the Ok Button to return.")}),
                vbCritical, title);
     return false;
 }
@@ -206,6 +237,23 @@ bool frmBackup::SettleDatabase(bool restoring) {
 // The load stages a fresh copy of the working database before the window takes its geometry.
 void frmBackup::PrepareData() {
     if (RecreateWorkFolder(kBackupTitle)) StageDatabaseCopy();
+    PutEarlierBackupBack();
+}
+
+void frmBackup::PutEarlierBackupBack() {
+    const ZipControl::PutBack put = ZipControl::putBackEarlier(kArchive);
+    if (put.outcome == ZipControl::PutBack::Done)
+        MsgBox(joinLines({QStringLiteral("A backup onto the disk in drive A: did not finish."),
+                          QStringLiteral("The backup that was on that disk before it has been put back on it."),
+                          QString(), QStringLiteral("Press the Ok Button to return.")}),
+               vbInformation, kBackupTitle);
+    else if (put.outcome == ZipControl::PutBack::Failed)
+        MsgBox(joinLines({QStringLiteral("A backup onto the disk in drive A: did not finish, and the backup that was on"),
+                          QStringLiteral("that disk before it could not be put back on it. A copy of it is kept in"),
+                          QDir::toNativeSeparators(put.copy) + QStringLiteral("."), QString(),
+                          QStringLiteral("After fixing the problem, please open the Backup and Restore Services again."),
+                          QStringLiteral("Press the Ok Button to return.")}),
+               vbCritical, kBackupTitle);
 }
 
 void frmBackup::InitialiseScreen() { findChild<CommandButton*>(QStringLiteral("cmdMenu"))->SetFocus(); }
@@ -270,11 +318,12 @@ std::int16_t frmBackup::RestoreFromFloppy(const QString& archive, const QString&
 void frmBackup::Command1_Click() {
     // A work folder refused at the load, or a copy the load could not make, stops the backup here.
     if (!WorkFolderUsable(kBackupTitle) || (!FileSys.FileExists(kStagedCopy) && !StageDatabaseCopy())) return;
+    PutEarlierBackupBack();
     DynaStat1->set(3, i32(kBackupColour));
     DynaStat2->set(3, i32(kBackupColour));
     Label1->setCaption(QStringLiteral("Backup Progress"));
     ResetZipControl();
-    BackupToFloppy(QStringLiteral("A:\\kobudb.qdz"), kStagedCopy);
+    BackupToFloppy(kArchive, kStagedCopy);
     if (ZipFailed)
         ZipFailed = false;
     else
@@ -286,6 +335,7 @@ void frmBackup::Command1_Click() {
 
 void frmBackup::Command2_Click() {
     if (!RecreateWorkFolder(kRestoreTitle)) return;
+    PutEarlierBackupBack();
     DynaStat1->set(3, i32(kRestoreColour));
     DynaStat2->set(3, i32(kRestoreColour));
     Label1->setCaption(QStringLiteral("Restore Progress"));
@@ -315,10 +365,24 @@ void frmBackup::Command2_Click() {
                        QStringLiteral("Your existing database will be replaced by the backup database."), QString(),
                        QStringLiteral("If you click No the operation will be cancelled.")}),
             vbYesNo | vbQuestion | vbDefaultButton2, MessageTitle);
-        // The copy is written beside the working database and renamed over it.
+        // The copy is written beside the working database and renamed over it once it is on the disk; a
+        // copy the disk refuses leaves the working database as it was, and says so.
         if (answer == vbYes) {
             restage = SettleDatabase(true);
-            if (restage) FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+            if (restage) {
+                try {
+                    FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+                } catch (const RuntimeError& error) {
+                    MsgBox(joinLines({QStringLiteral("Your database %1").arg(nativePath(databasePath())),
+                                      QStringLiteral("could not be replaced by the one from your backup (%1).")
+                                          .arg(error.description()),
+                                      QStringLiteral("Your existing database has not been changed."), QString(),
+                                      QStringLiteral("Make sure the program's folder can be written, then "
+                                                     "restart the Restore again."),
+                                      QStringLiteral("Press the Ok Button to return.")}),
+                           vbCritical, kRestoreTitle);
+                }
+            }
         }
     }
     if (RecreateWorkFolder(kRestoreTitle) && restage) StageDatabaseCopy();

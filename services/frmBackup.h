@@ -62,9 +62,10 @@ class frmBackup : public kobu::ScreenForm {
     void ResetUnzipControl();
     // The upper, then the lower status bar to percentage 0 and empty text.
     void ClearProgress();
-    // Whether the work folder may be used: missing, or a folder of the user's own. A symbolic link, or a
-    // folder or file of another user, is refused (with a message titled `title` when `tell` is set) and
-    // left as it is.
+    // Whether the work folder may be used: missing, or a folder of the user's own, in a drive C: folder
+    // that can be written. A symbolic link, anything that is not a folder, a folder or file of another
+    // user, or a drive C: folder that is missing or cannot be written, is refused (with a message titled
+    // `title` when `tell` is set) and left as it is.
     bool WorkFolderUsable(const QString& title, bool tell = true);
     // Each false when the work folder was refused, or the working database could not be settled.
     bool RemoveWorkFolder(const QString& title, bool tell = true);
@@ -74,6 +75,8 @@ class frmBackup : public kobu::ScreenForm {
     // can be copied or replaced; false, with a message, when that cannot be done.
     bool SettleDatabase(bool restoring);
     void AskOverwrite(QString& text, std::int32_t& response);
+    // Gives the disk in drive A: back the backup that a backup which never finished took from it, and says so.
+    void PutEarlierBackupBack();
 
     platform::FileSystemObject FileSys;
 };

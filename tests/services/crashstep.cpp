@@ -1,7 +1,9 @@
 // crashstep <program folder> erase|upgrade|backup <step> <occurrence>
 // Runs the erase (the delete screen, both questions answered Yes), the upgrade (start-up, then every
-// step of the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it;
-// its step "backup-writing" each time the write onto a disk moves on) in the program folder and kills
+// step of the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it,
+// a medium of $KOBU_TEST_FLOPPY bytes when that is set; its steps "backup-writing" each time the write
+// onto a disk moves on, "backup-disk-written" when all of a disk's part is written, before it takes the
+// archive's name, and "backup-asks" when the next disk is asked for) in the program folder and kills
 // itself with SIGKILL when the named step is done for the given time. Exits with 3 when the step never
 // came.
 //
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     testing::ResizerRegistration registration;
     platform::App::setPath(QString::fromLocal8Bit(argv[1]));
     platform::setMsgBoxResponder([](const platform::MsgBoxCall& call) {
+        if (call.flags == 49) kobu::services::stepDone("backup-asks"); // a medium request
         return (call.flags & 0x7) == platform::vbYesNo ? int(platform::vbYes) : int(platform::vbOK);
     });
     testing::registerProgramWindows();
@@ -58,8 +61,11 @@ int main(int argc, char** argv) {
     if (action == QLatin1String("backup")) {
         kobu::screens::show(QStringLiteral("frmBackup"));
         auto* zip = kobu::screens::loaded(QStringLiteral("frmBackup"))->findChild<platform::zip::ZipControl*>();
-        QObject::connect(zip, &platform::zip::Component::Event9, [](QString& text, std::int32_t&, std::int32_t&) {
-            if (text.startsWith(QLatin1String("Writing disk"))) kobu::services::stepDone("backup-writing");
+        zip->setMediumCapacity(qEnvironmentVariableIntValue("KOBU_TEST_FLOPPY"));
+        QObject::connect(zip, &platform::zip::Component::Event9, [](QString& text, std::int32_t& percent, std::int32_t&) {
+            if (!text.startsWith(QLatin1String("Writing disk"))) return;
+            kobu::services::stepDone("backup-writing");
+            if (percent == 100) kobu::services::stepDone("backup-disk-written");
         });
         click("frmBackup", "Command1");
     } else if (action == QLatin1String("erase")) {

@@ -8,6 +8,7 @@
 #include "services/frmBackup.h"
 #include "services/frmOverwrite.h"
 #include "services/register.h"
+#include "failsync/failsync.h"
 #include "support/screentest.h"
 #include "support/floppy.h"
 
@@ -15,10 +16,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -110,6 +113,10 @@ class BackupTest : public ScreenTest<frmBackup> {
     std::unique_ptr<FloppyDrive> drive; // it answers the message boxes
 
     QString kobu() const { return folder->file(QStringLiteral("kobu.mdb")); }
+    // The copies of earlier backups kept in drive C:, and their record.
+    QStringList keptCopies() const {
+        return QDir(drive->c()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files | QDir::Dirs);
+    }
     QString staged() const { return drive->c() + QStringLiteral("/$dirzip$/kobu.mdb"); }
 
     void open() { openScreen(QStringLiteral("frmBackup")); }
@@ -400,6 +407,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         }
         QCOMPARE(hashOf(drive->archive()), earlier);
         QCOMPARE(atFailure, earlier); // put back before the failure is told
+        QCOMPARE(keptCopies(), QStringList());
         drive->cancelMedia = false;
         drive->clear();
         restore();
@@ -461,6 +469,212 @@ class BackupTest : public ScreenTest<frmBackup> {
         QFile archive(drive->archive()); // the backup on the disk, neither replaced nor restored
         QVERIFY(archive.open(QIODevice::ReadOnly));
         QCOMPARE(archive.readAll(), zipBytes);
+    }
+
+    // Where no copy of the earlier backup can be kept in drive C: (here a folder stands in the copy's
+    // place), the disk that holds it is not written on: the backup asks for a blank disk instead, and
+    // Cancel leaves the disk as it was. The rows: no room beside the earlier backup, and a disk that
+    // fills early so that the first part of a set would replace it.
+    void noCopyOfTheEarlierBackup_data() {
+        QTest::addColumn<int>("growth");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("no room for both") << 3300000 << qint64(0);
+        QTest::newRow("the first part of a set would replace it") << 600000 << qint64(500000);
+    }
+    void noCopyOfTheEarlierBackup() {
+        QFETCH(int, growth);
+        QFETCH(qint64, limit);
+        open();
+        backUp();
+        const QByteArray earlier = hashOf(drive->disk(1));
+        unloadScreens({"frmBackup"});
+        folder->sqlite(QStringLiteral("kobu.mdb"),
+                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(growth));
+        QVERIFY(QDir().mkdir(drive->c() + QStringLiteral("/kobudb-earlier-1.qdz")));
+        open();
+        screen->DZIP1->setMediumCapacity(limit ? 0 : kFloppy);
+        screen->DZIP1->setMediumLimit(limit);
+        drive->insert(1);
+        drive->clear();
+        drive->cancelMedia = true;
+        drive->serve(screen->DZIP1, true);
+        button("Command1")->click();
+        QCOMPARE(drive->calls().size(), 2);
+        QCOMPARE(drive->calls()[0].text.section(QLatin1String("\r\n"), 0, 0),
+                 QStringLiteral("The backup on the disk in drive A: is not replaced, as no copy of it can be kept in "
+                                "%1 (Is a directory).").arg(drive->c()));
+        QCOMPARE(drive->calls()[0].text.section(QLatin1String("\r\n"), 1),
+                 QStringLiteral("Insert a blank formatted disk as disk 1 of the backup and click OK."));
+        QCOMPARE(drive->calls()[1].text, kBackupFailed);
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QCOMPARE(hashOf(drive->archive()), earlier);
+        QCOMPARE(keptCopies(), QStringList{QStringLiteral("kobudb-earlier-1.qdz")}); // the folder, as it was
+    }
+
+    // A backup cancelled at disk 3 leaves disk 1, which held an earlier backup, with the first part of a
+    // set that was never finished, and takes its part off the blank disk 2. The earlier backup's copy
+    // waits in drive C: until disk 1 is in the drive again when the screen opens: it is put back then,
+    // and the screen says so.
+    void earlierBackupPutBackWhenItsDiskReturns() {
+        open();
+        backUp();
+        const QByteArray earlier = hashOf(drive->disk(1));
+        unloadScreens({"frmBackup"});
+        folder->sqlite(QStringLiteral("kobu.mdb"),
+                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(3300000))"));
+        open();
+        screen->DZIP1->setMediumCapacity(kFloppy);
+        drive->insert(1);
+        QList<MsgBoxCall> calls;
+        setMsgBoxResponder([&](const MsgBoxCall& call) {
+            calls << call;
+            if (call.flags != 49) return int(vbOK);
+            if (calls.size() > 1) return int(vbCancel); // at disk 3, with disk 2 in the drive
+            drive->takeOutLast();                       // disk 1 out: disk 2, blank, in
+            return int(vbOK);
+        });
+        button("Command1")->click();
+        QCOMPARE(calls.size(), 3); // disk 2, disk 3 (Cancel), the failure
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(keptCopies().size(), 2); // the copy and its record
+        unloadScreens({"frmBackup"});
+
+        drive->insert(2); // disk 1 of the cancelled backup (the drive's store keeps the earlier backup as disk 1)
+        drive->clear();
+        drive->serve(nullptr, true);
+        open();
+        QCOMPARE(texts(), QStringList{QStringLiteral("A backup onto the disk in drive A: did not finish.\r\nThe backup "
+                                                     "that was on that disk before it has been put back on it.\r\n\r\n"
+                                                     "Press the Ok Button to return.")});
+        QCOMPARE(drive->calls()[0].title, kCaption);
+        QCOMPARE(hashOf(drive->archive()), earlier);
+        QCOMPARE(keptCopies(), QStringList());
+        drive->clear();
+        restore();
+        QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+    }
+
+    // A replace that the disk refuses to sync is a failure, and the earlier file stays: the backup's on
+    // the disk in drive A:, the restore's of kobu.mdb.
+    void replaceTheDiskRefuses_data() {
+        QTest::addColumn<bool>("restoring");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void replaceTheDiskRefuses() {
+        QFETCH(bool, restoring);
+        open();
+        backUp();
+        const QByteArray earlierBackup = hashOf(drive->disk(1));
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM BORR"));
+        const QByteArray current = hashOf(kobu());
+        drive->insert(1);
+        drive->clear();
+        const QString refusing = restoring ? folder->path() : drive->a();
+        kobuFailSync(1, QFile::encodeName(refusing).constData());
+        if (restoring)
+            restore();
+        else
+            button("Command1")->click();
+        kobuFailSync(0, nullptr);
+        if (restoring)
+            QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion,
+                                           QStringLiteral("Your database %1\r\ncould not be replaced by the one from your "
+                                                          "backup (Permission denied).\r\nYour existing database has not "
+                                                          "been changed.\r\n\r\nMake sure the program's folder can be "
+                                                          "written, then restart the Restore again.\r\nPress the Ok "
+                                                          "Button to return.")
+                                               .arg(kobu())}));
+        else
+            QCOMPARE(texts(), QStringList{kBackupFailed});
+        QCOMPARE(hashOf(kobu()), current);
+        if (restoring) QCOMPARE(hashOf(staged()), current); // staged again from kobu.mdb as it is
+        QCOMPARE(folder->files(), QStringList{QStringLiteral("kobu.mdb")});
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QCOMPARE(hashOf(drive->archive()), earlierBackup);
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+    }
+
+    // Drive C: trouble, and a $dirzip$ that is not a folder, are said at the load and at each button,
+    // naming the path and what is wrong; nothing there is touched, and the program goes on. A drive C:
+    // folder that is missing where its parent exists is made, readable by its owner only.
+    void driveCTrouble_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("problem"); // "" when the screen works; %1 the drive C: folder
+        QTest::addColumn<QString>("advice");
+        const QString remove = QStringLiteral("Remove it, then open the Backup and Restore Services again.");
+        const QString makeSure = QStringLiteral("Make sure the folder %1 exists and can be written, then open the "
+                                                "Backup and Restore Services again.");
+        QTest::newRow("missing, its parent there") << "missing" << "" << "";
+        QTest::newRow("missing with its parent")
+            << "orphan" << "cannot be made: the folder %1 does not exist." << makeSure;
+        QTest::newRow("a file in the cache folder's place")
+            << "cachefile" << "cannot be made: %2 is not a folder." << makeSure; // %2: the cache folder
+        QTest::newRow("$dirzip$ a file") << "file" << "is not a folder." << remove;
+        QTest::newRow("$dirzip$ a pipe") << "fifo" << "is not a folder." << remove;
+    }
+    void driveCTrouble() {
+        QFETCH(QString, setup);
+        QFETCH(QString, problem);
+        QFETCH(QString, advice);
+        QString driveC = drive->c() + QStringLiteral("/new");
+        const QString blocker = drive->c() + QStringLiteral("/cache");
+        const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        const auto restoreEnvironment = qScopeGuard([&] {
+            qputenv("KOBU_DRIVE_C", QFile::encodeName(drive->c()));
+            if (cacheHome.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", cacheHome);
+        });
+        if (setup == QLatin1String("orphan")) driveC = drive->c() + QStringLiteral("/none/c");
+        if (setup == QLatin1String("cachefile")) {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            qunsetenv("KOBU_DRIVE_C");
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+            driveC = blocker + QStringLiteral("/kobu");
+        } else {
+            qputenv("KOBU_DRIVE_C", QFile::encodeName(driveC));
+        }
+        const QString work = driveC + QStringLiteral("/$dirzip$");
+        if (setup == QLatin1String("file") || setup == QLatin1String("fifo")) {
+            QVERIFY(QDir().mkdir(driveC));
+            if (setup == QLatin1String("file")) {
+                QFile file(work);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("the user's own file");
+            } else {
+                QCOMPARE(::mkfifo(QFile::encodeName(work).constData(), 0600), 0);
+            }
+        }
+        drive->serve(nullptr, true);
+        open();
+        if (problem.isEmpty()) {
+            QCOMPARE(drive->calls().size(), 0);
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(driveC).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+            QCOMPARE(hashOf(work + QStringLiteral("/kobu.mdb")), hashOf(kobu()));
+            return;
+        }
+        button("Command1")->click();
+        restore();
+        screen->close();
+        const QString shown = QStringLiteral("The work folder %1\r\n%2\r\nThe Backup and Restore Services do not use "
+                                             "it, and have left it as it is.\r\n\r\n%3\r\nPress the Ok Button to "
+                                             "return.")
+                                  .arg(work, QString(problem).replace(QLatin1String("%1"), driveC)
+                                                 .replace(QLatin1String("%2"), blocker),
+                                       advice.arg(driveC));
+        QCOMPARE(texts(), QStringList(3, shown)); // at the load, Backup, Restore
+        QVERIFY(!end->ended());
+        if (setup == QLatin1String("file")) {
+            QFile file(work);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("the user's own file"));
+        }
+        if (setup == QLatin1String("fifo")) QVERIFY(QFileInfo(work).exists() && !QFileInfo(work).isFile());
     }
 
     // A change left unfinished beside kobu.mdb (a hot journal) is rolled back into the file before the

@@ -6,7 +6,9 @@
 #include "services_fixture.h"
 #include "support/floppy.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace testing;
@@ -236,8 +238,8 @@ class CrashTest : public QObject {
         QCOMPARE(disk.readAll(), earlierBackup);
         disk.close();
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.part")}));
-        run("Command2", false);
+                 (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.new")}));
+        run("Command2", false); // the disk holds its earlier backup whole: nothing is put back on it
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
         run("Command1", true);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
@@ -245,6 +247,64 @@ class CrashTest : public QObject {
         for (const auto& call : drive.callsExceptMedia()) shown << call.text.section(QLatin1String("\r\n"), 0, 0);
         QCOMPARE(shown, (QStringList{QStringLiteral("The Backup is Done!"), QStringLiteral("The Restore is Done!"),
                                      QString(), QStringLiteral("The Backup is Done!")})); // the restore question
+    }
+
+    // Killed where the disk has lost its earlier backup: that backup was deleted to make room (killed
+    // before the new one takes its name), or replaced by the first part of a set (killed at the request
+    // for disk 2). A copy of it was kept in drive C:: the next Backup and Restore screen puts it back,
+    // says so, and the backup restores; the copy is gone once it is back.
+    void killedWhereTheEarlierBackupMadeWay_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("growth"); // random bytes of the database at the backup that is killed
+        QTest::addColumn<QStringList>("left"); // what the killed backup left on the disk
+        QTest::newRow("no room for both, killed before the rename")
+            << "backup-disk-written" << 780000 << QStringList{QStringLiteral("kobudb.qdz.new")};
+        QTest::newRow("killed at the request for disk 2")
+            << "backup-asks" << 2000000 << QStringList{QStringLiteral("kobudb.qdz")};
+    }
+    void killedWhereTheEarlierBackupMadeWay() {
+        QFETCH(QString, step);
+        QFETCH(int, growth);
+        QFETCH(QStringList, left);
+        ProgramFolder folder;
+        folder.writeSample(QStringLiteral("kobu.mdb"), 60);
+        folder.sqlite(QStringLiteral("kobu.mdb"),
+                      QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(780000))"));
+        FloppyDrive drive;
+        const QString floppy = QString::number(1457664);
+        qputenv("KOBU_TEST_FLOPPY", floppy.toLatin1());
+        const auto unset = qScopeGuard([] { qunsetenv("KOBU_TEST_FLOPPY"); });
+        auto run = [&](const char* button, bool backingUp) {
+            kobu::screens::show(QStringLiteral("frmBackup"));
+            platform::Form* screen = kobu::screens::loaded(QStringLiteral("frmBackup"));
+            auto* component = screen->findChild<platform::zip::Component*>(backingUp ? "DZIP1" : "DUNZIP1");
+            component->setMediumCapacity(1457664);
+            drive.serve(component, backingUp);
+            if (button) screen->findChild<CommandButton*>(QString::fromLatin1(button))->click();
+            screen->Unload();
+        };
+        run("Command1", true);
+        const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        const QByteArray earlierBackup = fileBytes(drive.archive());
+        folder.sqlite(QStringLiteral("kobu.mdb"),
+                      QStringLiteral("DELETE FROM BORR; UPDATE Padding SET B = randomblob(%1)").arg(growth));
+        killedAt(folder, QStringLiteral("backup"), step, 1);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), left);
+        QCOMPARE(QDir(drive.c()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
+
+        drive.clear();
+        drive.serve(nullptr, true);
+        run(nullptr, true); // the screen opened again, and left
+        QCOMPARE(drive.calls().size(), 1);
+        QCOMPARE(drive.calls()[0].text, QStringLiteral("A backup onto the disk in drive A: did not finish.\r\n"
+                                                       "The backup that was on that disk before it has been put back "
+                                                       "on it.\r\n\r\nPress the Ok Button to return."));
+        QCOMPARE(drive.calls()[0].flags, 64);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QCOMPARE(fileBytes(drive.archive()), earlierBackup);
+        QCOMPARE(QDir(drive.c()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
+        run("Command2", false);
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
     }
 };
 

@@ -93,6 +93,19 @@ class ZipTest : public QObject {
         QVERIFY2(code == 0 && tested.contains(QLatin1String("No errors")), qPrintable(tested));
     }
 
+    // A file of about 3.2 MB compressed backed up onto 1.44 MB disks: two full disks and a third, all
+    // taken out of the drive. Returns the file.
+    QString backUpThreeDisks() {
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 6500000);
+        ZipControl zip(&owner);
+        zip.setMediumCapacity(kFloppy);
+        drive->serve(&zip, true);
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        drive->takeOutLast();
+        return source;
+    }
+
     // Read back disk by disk, disk 1 in the drive at first: the member comes back as `source` was.
     void restoresFromDisk1(const QString& source) {
         drive->clear();
@@ -143,13 +156,7 @@ class ZipTest : public QObject {
     }
 
     void spannedArchiveJoinedByInfoZipAndRestored() {
-        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
-        writeFile(source, 6500000); // about 3.2 MB compressed: two full disks and a third
-        ZipControl zip(&owner);
-        zip.setMediumCapacity(kFloppy);
-        drive->serve(&zip, true);
-        backup(zip, QStringLiteral("c:\\kobu.mdb"));
-        drive->takeOutLast();
+        const QString source = backUpThreeDisks();
         QCOMPARE(drive->disks(), 3);
         QCOMPARE(drive->calls().size(), 2); // "insert disk 2", "insert disk 3"
         QCOMPARE(drive->calls()[0].title, QStringLiteral("Zip"));
@@ -220,7 +227,8 @@ class ZipTest : public QObject {
     }
 
     // A disk that was not changed is not written over; a medium request answered Cancel stops the
-    // backup with the cancel message.
+    // backup with the cancel message, and takes back the part of the abandoned set from the blank disk
+    // still in the drive.
     void unchangedDiskAskedAgainAndCancel() {
         const QString source = drive->c() + QStringLiteral("/kobu.mdb");
         writeFile(source, 3500000);
@@ -238,7 +246,51 @@ class ZipTest : public QObject {
         });
         backup(zip, QStringLiteral("c:\\kobu.mdb"));
         QCOMPARE(ids, (QList<int>{1, 1, 6}));
-        QCOMPARE(QFileInfo(drive->archive()).size(), kFloppy); // disk 1 still intact
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Read back from disk 1 of a set of three: no file of the medium is open while a disk is asked for,
+    // and a disk of the wrong number is refused at once and asked for again.
+    void restoreAsksForEachDisk_data() {
+        QTest::addColumn<int>("asked");  // the request answered with a wrong disk (0: the LAST one)
+        QTest::addColumn<int>("given");  // the wrong disk given
+        QTest::addColumn<QStringList>("requests");
+        const QString last = QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK.");
+        const QString disk = QStringLiteral("Insert disk %1 of 3 of the backup in drive A: and click OK.");
+        const QString wrong = QStringLiteral("Insert disk %1 of 3 and click OK.");
+        QTest::newRow("disk 3 for disk 2") << 2 << 3 << QStringList{last, disk.arg(1), disk.arg(2), wrong.arg(2), disk.arg(3)};
+        QTest::newRow("disk 1 again for disk 2") << 2 << 1 << QStringList{last, disk.arg(1), disk.arg(2), wrong.arg(2), disk.arg(3)};
+        QTest::newRow("disk 3 for disk 1") << 1 << 3 << QStringList{last, disk.arg(1), wrong.arg(1), disk.arg(2), disk.arg(3)};
+        QTest::newRow("disk 2 for the last one") << 0 << 2 << QStringList{last, last, disk.arg(1), disk.arg(2), disk.arg(3)};
+    }
+    void restoreAsksForEachDisk() {
+        QFETCH(int, asked);
+        QFETCH(int, given);
+        QFETCH(QStringList, requests);
+        const QString source = backUpThreeDisks();
+        QCOMPARE(drive->disks(), 3);
+
+        drive->insert(1);
+        UnzipControl unzip(&owner);
+        QStringList seen;
+        QStringList open; // files of the medium open while a disk was asked for
+        bool wrongGiven = false;
+        platform::setMsgBoxResponder([&](const platform::MsgBoxCall& call) {
+            if (call.flags != 49) return int(platform::vbOK);
+            seen << call.text.section(QLatin1String("\r\n"), -1);
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+                if (fd.symLinkTarget().startsWith(drive->a())) open << fd.symLinkTarget();
+            const int number = unzip.requestedMedium();
+            drive->insert(!wrongGiven && number == asked ? given : number == 0 ? 3 : number);
+            wrongGiven = wrongGiven || number == asked;
+            return int(platform::vbOK);
+        });
+        const QString out = drive->c() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
+        QCOMPARE(seen, requests);
+        QCOMPARE(open, QStringList());
+        QCOMPARE(hashOf(out + QStringLiteral("/kobu.mdb")), hashOf(source));
     }
 
     void failures_data() {
