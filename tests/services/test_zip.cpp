@@ -278,7 +278,8 @@ class ZipTest : public QObject {
         platform::setMsgBoxResponder([&](const platform::MsgBoxCall& call) {
             if (call.flags != 49) return int(platform::vbOK);
             seen << call.text.section(QLatin1String("\r\n"), -1);
-            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+            for (const QFileInfo& fd :
+                 QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden))
                 if (fd.symLinkTarget().startsWith(drive->a())) open << fd.symLinkTarget();
             const int number = unzip.requestedMedium();
             drive->insert(!wrongGiven && number == asked ? given : number == 0 ? 3 : number);
