@@ -380,6 +380,7 @@ void ZipControl::writeArchive() {
 
 namespace {
 constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
+constexpr std::int64_t kInfoZipRead = 16384;
 }
 
 EarlierCopies::EarlierCopies(const QString& archive)
@@ -649,6 +650,14 @@ bool ZipControl::SetWriter::readStream(std::int64_t at, char* data, std::int64_t
 // The segment takes the archive's name once all of it is on the medium, and the name lasts.
 ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
     if (!last) {
+        // Info-ZIP's zip -s 0 stops reading a segment's share of the member too early when that share is
+        // a whole number of its 16 KiB reads: such a segment gives its last byte to the next one.
+        const std::int64_t share = written_ - std::max<std::int64_t>(0, startSize() - from_);
+        if (share > 0 && share % kInfoZipRead == 0) {
+            if (::ftruncate(segment_->handle(), written_ - 1) != 0)
+                return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+            --written_;
+        }
         // A segment that is not the last never replaces an earlier archive of which no copy is kept.
         if (QFileInfo(archive_).isFile() && !keep()) return askBlank(QString());
         QByteArray head(std::min(kHeadSize, written_), '\0');

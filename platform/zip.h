@@ -8,7 +8,8 @@
 // several media in the standard split format: the first segment starts with the spanning signature
 // 0x08074b50, each medium holds one segment under the archive's name, and the central directory and the
 // end record carry the disk numbers, so Info-ZIP `zip -s 0` joins the segments once they are renamed
-// .z01, .z02, ... and .zip. A medium is a folder; its room is the free space of that folder, or less
+// .z01, .z02, ... and .zip (a segment's share of the member is never a whole number of 16 KiB, which
+// Info-ZIP reads a segment in and stops early at). A medium is a folder; its room is the free space of that folder, or less
 // when setMediumCapacity says so. A medium that takes less than its room says ("no space left", or a
 // short write) is full at what it took: its segment ends there and the next medium is asked for.
 //

@@ -190,6 +190,8 @@ class ZipTest : public QObject {
         QTest::newRow("a floppy reported, less taken") << qint64(kFloppy) << "1300000" << 3;
         QTest::newRow("full inside the closing headers") << qint64(0) << "whole-10" << 2;
         QTest::newRow("second disk full inside the closing headers") << qint64(0) << "half" << 3;
+        // A 1.44 MB ext2 floppy takes 1392640 bytes: 85 times 16 KiB, which Info-ZIP reads a segment in.
+        QTest::newRow("disks of whole 16 KiB") << qint64(0) << "1392640" << 3;
     }
     void mediumFillsEarly() {
         QFETCH(qint64, reported);
