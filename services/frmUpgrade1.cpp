@@ -289,7 +289,7 @@ void frmUpgrade1::RunStep(const Page& page, bool& pending, void (frmUpgrade1::*w
         try {
             (this->*work)();
         } catch (const RuntimeError& error) {
-            GiveUp({QStringLiteral("Run-time error %1: %2").arg(error.number()).arg(error.description())});
+            GiveUp({QStringLiteral("Run-time error %1: %2").arg(error.number()).arg(error.description())}, {});
             return;
         }
     }
@@ -364,7 +364,7 @@ bool frmUpgrade1::FilesReady() {
     if (!new_.isEmpty()) files.emplace_back(new_, Role::New);
     if (!stray_.isEmpty()) files.emplace_back(stray_, Role::Stray);
 
-    QString file, heading, wrong;
+    QString file, heading, wrong, detail; // detail: a second line, the engine's own words
     QStringList remedy;
     const QString startAgain = QStringLiteral(" then start the upgrade again.");
     for (const auto& [path, role] : files) {
@@ -419,9 +419,9 @@ bool frmUpgrade1::FilesReady() {
         } catch (const RuntimeError& error) {
             file = new_;
             heading = QStringLiteral("The upgrade can not use the new Database of this version:");
-            wrong = QStringLiteral("Your old records do not fit its tables: %1%2 - %3")
-                        .arg(place.table, place.name.isNull() ? QString() : QStringLiteral(" \"%1\"").arg(place.name),
-                             error.description());
+            wrong = QStringLiteral("Your old records do not fit its tables: %1%2")
+                        .arg(place.table, place.name.isNull() ? QString() : QStringLiteral(" \"%1\"").arg(place.name));
+            detail = error.description();
             remedy = {QStringLiteral("Install Zantiv Video Library again to get a good new Database, or move the "
                                      "file"),
                       QStringLiteral("out of the program folder to go on with your old Database.")};
@@ -429,13 +429,15 @@ bool frmUpgrade1::FilesReady() {
     }
     if (wrong.isEmpty()) return true;
 
-    const QString shown = QDir::toNativeSeparators(nativePath(file));
+    QStringList problem{wrong};
+    if (!detail.isEmpty()) problem << detail;
     if (started) {
-        GiveUp({shown, wrong});
+        GiveUp(problem, file);
         return false;
     }
-    MsgBox(joinLines(QStringList{heading, shown, wrong, QString(), QStringLiteral("Nothing has been moved or changed.")} +
-                     remedy + QStringList{QStringLiteral("Click OK Button To Return.")}),
+    MsgBox(joinLines(QStringList{heading, QDir::toNativeSeparators(nativePath(file))} + problem +
+                     QStringList{QString(), QStringLiteral("Nothing has been moved or changed.")} + remedy +
+                     QStringList{QStringLiteral("Click OK Button To Return.")}),
            vbCritical, ZantivGlobals::MessageTitle);
     return false;
 }
@@ -446,16 +448,19 @@ bool frmUpgrade1::FilesReady() {
 // kobu120.mdb), or kobu.mdb itself once it holds them - and the mark goes. The user is told once what
 // went wrong and where the records are, and goes on with them in the Film Reference screen. Should even
 // that fail (a folder that cannot be written), the message says where the records are and what to do,
-// and the program ends.
-void frmUpgrade1::GiveUp(const QStringList& problem) {
+// and the program ends. `file` is the file the problem is about, if any: it is named as it is called then.
+void frmUpgrade1::GiveUp(const QStringList& problem, const QString& file) {
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString sample = programFile(QStringLiteral("kobu120.mdb"));
     const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
     const auto shown = [](const QString& path) { return QDir::toNativeSeparators(nativePath(path)); };
+    const auto problemLines = [&](const QString& path) {
+        return path.isEmpty() ? problem : QStringList{shown(path)} + problem;
+    };
     const bool copied = !Step3Pending || earlier_.isEmpty();
     const bool inEarlier = !copied && earlierAt_ == earlier && FileSys.FileExists(earlier);
-    QStringList lines = QStringList{QStringLiteral("The upgrade could not be finished:")} + problem;
-    lines << QString();
+    QString named = file; // where the file the problem is about stands at the end
+    QStringList lines{QStringLiteral("The upgrade could not be finished:")};
     bool goOn = true;
     try {
         if (inEarlier) {
@@ -463,13 +468,17 @@ void frmUpgrade1::GiveUp(const QStringList& problem) {
                 MoveDatabase(FileSys, earlier, working);
             } else if (FileSys.FileExists(sample)) { // the new version installed again: the moved copy goes
                 ReplaceDatabase(earlier, working);
+                if (named == working) named.clear();
             } else {
                 MoveDatabase(FileSys, working, sample);
+                if (named == working) named = sample;
                 MoveDatabase(FileSys, earlier, working);
             }
+            if (named == earlier) named = working;
             earlierAt_ = working;
         }
         RemoveUpgradeMark();
+        lines << problemLines(named) << QString();
         if (copied) {
             lines << QStringLiteral("Your records are in this file, in the new Database:") << shown(working);
             if (FileSys.FileExists(earlier))
@@ -482,7 +491,7 @@ void frmUpgrade1::GiveUp(const QStringList& problem) {
         }
     } catch (const RuntimeError& error) {
         goOn = false;
-        lines << QStringLiteral("Your records are in this file:")
+        lines << problemLines(named) << QString() << QStringLiteral("Your records are in this file:")
               << shown(inEarlier && FileSys.FileExists(earlier) ? earlier : working)
               << QStringLiteral("It could not take the place of kobu.mdb again (run-time error %1: %2).")
                      .arg(error.number())

@@ -37,7 +37,7 @@ class frmUpgrade1 : public platform::Form {
     // Runs one step in the frame every step shares: the page, the work, the closing texts.
     void RunStep(const Page& page, bool& pending, void (frmUpgrade1::*work)(), void (frmUpgrade1::*closing)());
     bool FilesReady();
-    void GiveUp(const QStringList& problem);
+    void GiveUp(const QStringList& problem, const QString& file);
     void SwapDatabaseFiles();
     void CopyOldRecords();
     void CleanUpAndCompact();

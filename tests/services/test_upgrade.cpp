@@ -315,13 +315,15 @@ class UpgradeTest : public WindowTestBase {
             << "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'LEAD_ACTOR  VARCHAR(255)', "
                "'LEAD_ACTOR  VARCHAR(255) NOT NULL') WHERE name = 'FILMREF'"
             << ""
-            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"Endless Compass\" - Reserved error "
-                                   "(NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message for this error."};
+            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"Endless Compass\"",
+                                   "Reserved error (NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message "
+                                   "for this error."};
         QTest::newRow("kobu120.mdb with film names unique without regard to case")
             << "kobu120.mdb" << "CREATE UNIQUE INDEX FilmName ON FILMREF (F_NAME COLLATE NOCASE)"
             << "UPDATE FILMREF SET F_NAME = 'MINE 2' WHERE rowid = 8; UPDATE FILMREF SET F_NAME = 'mine 2' WHERE rowid = 9"
-            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"mine 2\" - Reserved error "
-                                   "(UNIQUE constraint failed: FILMREF.F_NAME); there is no message for this error."};
+            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"mine 2\"",
+                                   "Reserved error (UNIQUE constraint failed: FILMREF.F_NAME); there is no message for "
+                                   "this error."};
         QTest::newRow("another file in the mark's place")
             << "kobu-upgrade.mark" << "mark" << ""
             << QStringList{"The upgrade can not write its mark in place of this file:", "kobu-upgrade.mark",
@@ -371,8 +373,9 @@ class UpgradeTest : public WindowTestBase {
             const QStringList lines = boxes->last().text.split("\r\n");
             QCOMPARE(lines.value(0), said[0]);
             QCOMPARE(lines.value(1), QDir::toNativeSeparators(folder->file(said[1])));
-            QCOMPARE(lines.value(2), said[2]);
-            QCOMPARE(lines.value(4), QStringLiteral("Nothing has been moved or changed."));
+            QCOMPARE(lines.mid(2, said.size() - 2), said.mid(2)); // what is wrong, in a line or two
+            QCOMPARE(lines.value(said.size()), QString());
+            QCOMPARE(lines.value(said.size() + 1), QStringLiteral("Nothing has been moved or changed."));
             QCOMPARE(lines.last(), QStringLiteral("Click OK Button To Return."));
             if (run == 1) firstText = boxes->last().text;
             QCOMPARE(boxes->last().text, firstText);
@@ -430,9 +433,10 @@ class UpgradeTest : public WindowTestBase {
         const QString asBefore = "Your records are in this file, as they were before the upgrade:";
         QTest::newRow("the new database requires a lead actor the old films lack")
             << "lead actor"
-            << QStringList{first, "@kobu.mdb",
-                           "Your old records do not fit its tables: FILMREF \"Endless Compass\" - Reserved error "
-                           "(NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message for this error.",
+            << QStringList{first, "@kobu120.mdb",
+                           "Your old records do not fit its tables: FILMREF \"Endless Compass\"",
+                           "Reserved error (NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message for "
+                           "this error.",
                            "", asBefore, "@kobu.mdb", "The upgrade will be offered again at the next start.", ok}
             << QStringList{"kobu.mdb", "kobu120.mdb"} << true;
         QTest::newRow("the compaction fails")
@@ -493,7 +497,7 @@ class UpgradeTest : public WindowTestBase {
             QVERIFY(screen);
             QVERIFY(!end->runs([&] { button("cmdContinue")->click(); }));
             QCOMPARE(boxes->count(), 1);
-            QCOMPARE(boxes->last().text.split("\r\n").value(4), QStringLiteral("Nothing has been moved or changed."));
+            QVERIFY(boxes->last().text.split("\r\n").contains(QStringLiteral("Nothing has been moved or changed.")));
             QCOMPARE(folder->files(), after);
         } else {
             QCOMPARE(boxes->count(), 0);
