@@ -405,7 +405,7 @@ bool frmUpgrade1::FilesReady() {
         heading = QStringLiteral("The upgrade can not use the new Database of this version:");
         wrong = QStringLiteral("The file is missing.");
     }
-    if (wrong.isEmpty() && !resumed_ && standingOf(mark) != Standing::Nothing) {
+    if (wrong.isEmpty() && !started && !resumed_ && standingOf(mark) != Standing::Nothing) {
         file = mark;
         heading = QStringLiteral("The upgrade can not write its mark in place of this file:");
         wrong = QStringLiteral("It is not a mark the upgrade wrote.");
