@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -185,13 +186,17 @@ QString alreadyRunningMessage() {
 // The database-failure message's title, also used when a database cannot be settled.
 const QString kDatabaseFailureTitle = QStringLiteral("Zantiv Video Library - Database failure!");
 
+// A journal, or changes kept in a -wal, beside the database that could not be settled into it.
 QString unsettledJournalMessage(const QString& path) {
+    const bool wal = QFileInfo::exists(nativePath(path) + QStringLiteral("-wal"));
     return joinLines({
         QStringLiteral("Zantiv Video Library Program  Version ") + VersionText(),
         QString(),
-        QStringLiteral("The Database was left with an unfinished change when the program last stopped:"),
+        wal ? QStringLiteral("The Database keeps changes beside it (its -wal file) that are not yet in the file itself:")
+            : QStringLiteral("The Database was left with an unfinished change when the program last stopped:"),
         QDir::toNativeSeparators(nativePath(path)),
-        QStringLiteral("The change could not be undone, because the file or the program folder can not be written."),
+        wal ? QStringLiteral("They could not be written into it, because the file or the program folder can not be written.")
+            : QStringLiteral("The change could not be undone, because the file or the program folder can not be written."),
         QString(),
         QStringLiteral("Nothing has been changed."),
         QStringLiteral("Make sure the program folder and the file can be written, then start the program again."),
@@ -210,7 +215,9 @@ QString unusableDatabaseMessage(const QString& path, const DatabaseFault& fault,
         QString(),
         QStringLiteral("Nothing has been changed."),
     };
-    if (sample)
+    if (fault.aboutAccess())
+        lines << kobu::accessRemedy(fault) + QStringLiteral(" then start the program again.");
+    else if (sample)
         lines << QStringLiteral("Install Zantiv Video Library again to get a good new Database.");
     else
         lines << QStringLiteral("Put a good copy of your Database (from a backup) in its place, or move the file")
@@ -224,8 +231,10 @@ const QString kUpgradeMarkName = QStringLiteral("kobu-upgrade.mark");
 const QByteArray kUpgradeMarkText = "Zantiv Video Library: an upgrade of the database is under way in this folder.\n";
 
 bool UpgradeMarkStands() {
-    QFile mark(nativePath(App::Path() + QStringLiteral("\\") + kUpgradeMarkName));
-    return mark.open(QIODevice::ReadOnly) && mark.read(kUpgradeMarkText.size() + 1) == kUpgradeMarkText;
+    const QString path = App::Path() + QStringLiteral("\\") + kUpgradeMarkName;
+    QFile mark(nativePath(path));
+    return standingOf(path) != Standing::SymbolicLink && mark.open(QIODevice::ReadOnly) &&
+           mark.read(kUpgradeMarkText.size() + 1) == kUpgradeMarkText;
 }
 
 void Main() {
@@ -246,9 +255,10 @@ void Main() {
     // kobu.mdb itself was never touched. No other copy runs on this folder now.
     removeLeftWorkFile(nativePath(workingPath));
 
-    // A crash inside a write leaves a journal beside the file; each is rolled back into its own file
-    // before the folder is looked at, so no file is ever copied or moved away from its journal. One that
-    // cannot be settled keeps its file from being used (the upgrade window says so for its files).
+    // A crash inside a write leaves a journal beside the file, and a file left in write-ahead mode keeps
+    // its latest changes in a -wal beside it: each is settled into its own file before the folder is
+    // looked at, so no file is ever checked, copied or moved without them. One that cannot be settled
+    // keeps its file from being used (the upgrade window says so for its files).
     const bool sampleSettled = dao::DBEngine::SettleJournal(samplePath);
     const bool workingSettled = dao::DBEngine::SettleJournal(workingPath);
     dao::DBEngine::SettleJournal(earlierPath);
@@ -256,11 +266,12 @@ void Main() {
     const bool haveSample = fso.FileExists(samplePath);
     const bool haveWorking = fso.FileExists(workingPath);
 
-    // Only the upgrade window's own mark brings it back to finish what it started; a kobuo.mdb without
-    // the mark is none of the program's business. A mark beside neither kobu.mdb nor the pair kobuo.mdb
-    // and kobu120.mdb has nothing left to finish.
+    // Only the upgrade window's own mark brings it back to finish what it started: while it stands,
+    // kobuo.mdb holds the earlier records (alone, the window gives them back as kobu.mdb). A kobuo.mdb
+    // without the mark is none of the program's business, and a file of the mark's name that is not the
+    // program's changes nothing. A mark beside neither kobu.mdb nor kobuo.mdb has nothing left to finish.
     if (UpgradeMarkStands()) {
-        if (haveWorking || (haveSample && fso.FileExists(earlierPath))) {
+        if (haveWorking || fso.FileExists(earlierPath)) {
             kobu::screens::show(QStringLiteral("frmUpgrade1"));
             return;
         }
@@ -276,13 +287,14 @@ void Main() {
         return;
     }
     // The one database this start would use is looked at before anything is done with it: a file the
-    // screens cannot open is named here, and nothing is changed, rather than failing at every start.
+    // screens cannot open or write (a link, read-only, another user's, in a folder that cannot be
+    // written) is named here, and nothing is changed, rather than failing at every start.
     const QString usedPath = haveSample ? samplePath : workingPath;
     if (!(haveSample ? sampleSettled : workingSettled)) {
         MsgBox(unsettledJournalMessage(usedPath), vbCritical, kDatabaseFailureTitle);
         End();
     }
-    if (const DatabaseFault fault = CheckProgramDatabase(usedPath, kobu::schemaTables(), PageCheck::Skip)) {
+    if (const DatabaseFault fault = CheckProgramDatabase(usedPath, kobu::schemaTables(), PageCheck::Skip, kobu::Use::Write)) {
         MsgBox(unusableDatabaseMessage(usedPath, fault, haveSample), vbCritical, kDatabaseFailureTitle);
         End();
     }

@@ -60,14 +60,14 @@ std::int32_t RoundTwips(double value);
 QString VersionText(int major, int minor, int revision);
 QString VersionText();
 
-// The start-up routine: refuses a second copy of the program on the same program folder, rolls back
-// into its file any unfinished change that a crash left beside kobu.mdb, kobuo.mdb or kobu120.mdb,
-// then checks the program folder for kobu120.mdb and kobu.mdb and goes one of four ways - unless the
+// The start-up routine: refuses a second copy of the program on the same program folder, settles into
+// its file whatever a crash or another program left beside kobu.mdb, kobuo.mdb or kobu120.mdb (an
+// unfinished change, changes kept in a -wal), then checks the program folder for kobu120.mdb and kobu.mdb and goes one of four ways - unless the
 // upgrade's mark says an upgrade was started and not finished, which the upgrade window then finishes.
 void Main();
 
 // The mark the upgrade window writes in the program folder before its first move and removes after its
-// last step. Only a file of this name holding exactly this text is the mark.
+// last step. Only a file of this name holding exactly this text is the mark (a link is not).
 extern const QString kUpgradeMarkName;
 extern const QByteArray kUpgradeMarkText;
 bool UpgradeMarkStands();

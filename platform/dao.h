@@ -116,16 +116,29 @@ class DBEngine {
   public:
     // Opens a file shared and read-write. A missing file or one that is not a database is an error.
     static Database OpenDatabase(const QString& path);
-    // Writes a compacted copy of a closed database under a new name; an existing target is refused.
+    // Writes a compacted copy of a closed database under a new name. An existing target is refused
+    // (3204), unless it is an empty file (a work file made for it); a link in its place is refused too.
     static void CompactDatabase(const QString& source, const QString& destination);
-    // A crash inside a write leaves the file with a journal beside it ("kobu.mdb-journal") that holds
-    // the pages as they stood before that write. Moving or copying the file alone would part the two, and
-    // the journal would later be played into whatever file takes the name. This opens the file once, so
-    // the engine rolls the journal back into it and removes it. True when no journal is left beside the
-    // file (or there was none), or only one the engine never plays back (its header blank); false when it
-    // could not be settled (the file missing or unreadable, the folder read-only). Never throws.
+    // Settles what a database file keeps beside it, so that the file alone holds every change and can be
+    // checked, moved, copied or replaced: before any of that, this is called.
+    //  - A crash inside a write leaves a journal ("kobu.mdb-journal") holding the pages as they stood
+    //    before that write: the file is opened once, so the engine rolls it back into it and removes it.
+    //  - A file in write-ahead mode (as the stock sqlite3 tool can leave it) keeps its latest changes in
+    //    "kobu.mdb-wal", with "kobu.mdb-shm" beside it, until they are written into the file: the file is
+    //    opened read-write, as the screens open it, and returned to the program's rollback journal, which
+    //    writes them into it and removes both.
+    // Either left beside the file would be played into whatever file later takes its name. True when
+    // nothing of the kind is left beside the file (or there was none): no -wal, no -shm, no journal but
+    // one the engine never plays back (its header blank); false when that could not be done (the file
+    // missing or unreadable, the file or the folder read-only). Never throws.
     static bool SettleJournal(const QString& path);
 };
+
+// The file layer every open of a database goes through (the engine's name for it). It is the system's
+// own, except that a file whose full path is longer than the engine takes (512 bytes) is reached
+// through its folder held open, so that a program folder of any length works. Made the default on the
+// first call; code that opens a file with the SQLite API directly passes it.
+const char* fileLayer();
 
 // The workspace's transactions. BeginTrans starts a transaction on every database open at that moment;
 // their changes then reach the files together at the outermost CommitTrans, or not at all after

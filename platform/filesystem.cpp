@@ -235,11 +235,13 @@ bool copyAll(QIODevice& from, QIODevice& to) {
     }
 }
 
-QString nativePath(const QString& windowsPath) {
-    QString path = windowsPath;
+namespace {
+
+// Translates `path` (a Windows path) name by name, starting from the folder `root` of this machine (none:
+// from the root or the current folder, as the path says).
+QString translated(QString path, QString root) {
     path.replace(u'\\', u'/');
-    QString root;
-    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter()) {
+    if (root.isEmpty() && path.size() >= 2 && path[1] == u':' && path[0].isLetter()) {
         root = driveFolder(path[0]);
         path = path.mid(2);
     }
@@ -269,6 +271,20 @@ QString nativePath(const QString& windowsPath) {
             result += u'/' + name;
     }
     return result.isEmpty() ? (absolute ? QStringLiteral("/") : QStringLiteral(".")) : result;
+}
+
+} // namespace
+
+QString nativePath(const QString& windowsPath) {
+    // The program's own paths begin with the folder it runs from, which is a path of this machine
+    // already: it stays exactly as it is (a "\" or a ":" in one of its names included), and only the
+    // names after it are translated.
+    const QString folder = App::Path();
+    if (!folder.isEmpty() && windowsPath.startsWith(folder) &&
+        (windowsPath.size() == folder.size() || windowsPath[folder.size()] == u'\\' ||
+         windowsPath[folder.size()] == u'/'))
+        return translated(windowsPath.mid(folder.size()), folder);
+    return translated(windowsPath, QString());
 }
 
 bool FileSystemObject::FileExists(const QString& path) const {
@@ -310,7 +326,8 @@ void FileSystemObject::MoveFile(const QString& source, const QString& destinatio
     const QString from = nativePath(source);
     const QString to = nativePath(destination);
     if (!QFileInfo(from).isFile()) fail(53);
-    if (QFileInfo::exists(to)) fail(58);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(to).constData(), &st) == 0) fail(58); // a link that leads nowhere too
     if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) fail(76);
     if (!QFile::rename(from, to)) fail(70);
 }

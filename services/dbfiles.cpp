@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 
 namespace kobu::services {
 
@@ -21,12 +23,16 @@ StepListener& listener() {
     return l;
 }
 
+// The runtime's error for a file operation that failed with errno.
+[[noreturn]] void fileError() {
+    throw platform::RuntimeError(errno == EACCES || errno == EPERM ? 70 : 75,
+                                 errno == EACCES || errno == EPERM ? QStringLiteral("Permission denied")
+                                                                   : QStringLiteral("Path/File access error"));
+}
+
 // Gives `source` the name `destination` in the same folder, replacing the file that has it, in one step.
 void replaceFile(const QString& source, const QString& destination) {
-    if (!platform::replaceDurably(platform::nativePath(source), platform::nativePath(destination)))
-        throw platform::RuntimeError(errno == EACCES || errno == EPERM ? 70 : 75,
-                                     errno == EACCES || errno == EPERM ? QStringLiteral("Permission denied")
-                                                                       : QStringLiteral("Path/File access error"));
+    if (!platform::replaceDurably(platform::nativePath(source), platform::nativePath(destination))) fileError();
 }
 
 } // namespace
@@ -38,15 +44,24 @@ void SettleBeforeMoving(const QString& path) {
                     .arg(QDir::toNativeSeparators(platform::nativePath(path))));
 }
 
+void MoveDatabase(platform::FileSystemObject& fileSys, const QString& from, const QString& to) {
+    SettleBeforeMoving(from);
+    SettleBeforeMoving(to);
+    fileSys.MoveFile(from, to);
+}
+
+void ReplaceDatabase(const QString& from, const QString& to) {
+    SettleBeforeMoving(from);
+    SettleBeforeMoving(to);
+    replaceFile(from, to);
+}
+
 void WriteUpgradeMark() {
     const QString mark = platform::nativePath(programFile(ZantivGlobals::kUpgradeMarkName));
-    const QString work = mark + QStringLiteral("-new");
-    QFile file(work);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(ZantivGlobals::kUpgradeMarkText) != ZantivGlobals::kUpgradeMarkText.size() || !file.flush())
-        throw platform::RuntimeError(75, QStringLiteral("Path/File access error"));
-    file.close();
-    replaceFile(work, mark);
+    if (!platform::writeDurably(
+            mark, [](QFileDevice& file) { return file.write(ZantivGlobals::kUpgradeMarkText) == ZantivGlobals::kUpgradeMarkText.size(); },
+            0644))
+        fileError();
 }
 
 void RemoveUpgradeMark() {
@@ -67,14 +82,30 @@ void stepDone(const char* step) {
 void CompactWorkingDatabase(platform::FileSystemObject& fileSys) {
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString copy = programFile(QStringLiteral("kobu-b.mdb"));
-    const QString compacted = programFile(QStringLiteral("kobu-c.mdb"));
     SettleBeforeMoving(working);
     fileSys.CopyFile(working, copy, true);
     stepDone("compact-copied");
-    if (fileSys.FileExists(compacted)) fileSys.DeleteFile(compacted, false);
-    platform::dao::DBEngine::CompactDatabase(copy, compacted);
-    stepDone("compact-compacted");
-    replaceFile(compacted, working);
+    // The compacted copy is written into a work file made afresh beside kobu.mdb (never through a link)
+    // and takes the name kobu.mdb in one rename; it keeps the permissions of the file it replaces.
+    const QString target = platform::nativePath(working);
+    struct stat st {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    std::optional<platform::RuntimeError> failed;
+    const bool replaced = platform::writeDurably(
+        target,
+        [&](QFileDevice&) {
+            try {
+                platform::dao::DBEngine::CompactDatabase(copy, platform::workFileOf(target));
+            } catch (const platform::RuntimeError& error) {
+                failed = error;
+                return false;
+            }
+            stepDone("compact-compacted");
+            return true;
+        },
+        mode);
+    if (failed) throw *failed;
+    if (!replaced) fileError();
     stepDone("compact-renamed");
     fileSys.DeleteFile(copy, false);
     stepDone("compact-done");

@@ -16,22 +16,30 @@ namespace kobu::services {
 // The program folder's path followed by "\" and the file name.
 QString programFile(const QString& name);
 
-// Settles the journal a crash left beside a database file (platform::dao::DBEngine::SettleJournal) and
-// throws run-time error 75 naming the file when one stays, so that the file is never moved or copied
-// away from it.
+// Settles what a database file keeps beside it - a journal a crash left, changes in a -wal
+// (platform::dao::DBEngine::SettleJournal) - and throws run-time error 75 naming the file when that
+// stays, so that the file is never moved or copied away from it.
 void SettleBeforeMoving(const QString& path);
 
+// Moves the database file `from` to the free name `to` in the same folder (FileSystemObject::MoveFile),
+// both settled first (SettleBeforeMoving): nothing the file kept beside it stays behind at the old
+// name, and nothing left at the new name is played into it.
+void MoveDatabase(platform::FileSystemObject& fileSys, const QString& from, const QString& to);
+// The same, over the file that has the name `to`, in one rename.
+void ReplaceDatabase(const QString& from, const QString& to);
+
 // The upgrade's mark (ZantivGlobals::kUpgradeMarkName): written durably before the upgrade's first
-// move, removed after its last step.
+// move (platform::writeDurably), removed after its last step.
 void WriteUpgradeMark();
 void RemoveUpgradeMark();
 
 // Compacts and repairs the program folder's kobu.mdb. No database object may hold it open.
 //
-// The copy kobu-b.mdb is compacted into a work file that then takes the name kobu.mdb in one rename, so
-// that at every moment a complete kobu.mdb stands in the folder; kobu-b.mdb is deleted last. A work file
-// or kobu-b.mdb left by an earlier run that died is overwritten. A journal left beside kobu.mdb is
-// settled before the copy (SettleBeforeMoving).
+// The copy kobu-b.mdb is compacted into the work file of kobu.mdb (platform::writeDurably), which then
+// takes the name kobu.mdb in one rename, so that at every moment a complete kobu.mdb stands in the
+// folder; kobu-b.mdb is deleted last. A work file or kobu-b.mdb left by an earlier run that died is
+// replaced, a link at either name as the link it is. What kobu.mdb keeps beside it is settled into it
+// before the copy (SettleBeforeMoving).
 void CompactWorkingDatabase(platform::FileSystemObject& fileSys);
 
 // Each step of the erase, the compaction and the upgrade announces itself by name once it is done

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QScopeGuard>
 
 namespace kobu::services {
@@ -48,6 +49,87 @@ void copyField(dao::Recordset& to, const dao::Recordset& from, const QString& fi
         to.setField(field, QVariant());
         ++emptied;
     }
+}
+
+// The row being copied, so that a row the new file refuses can be named: the table, and the row's name.
+struct CopyPlace {
+    QString table, name;
+};
+
+// The field that names a row of the table; none for the Settings row.
+QString nameField(const QString& table) {
+    static const QMap<QString, QString> names{{QStringLiteral("FILMREF"), QStringLiteral("F_NAME")},
+                                              {QStringLiteral("BORR"), QStringLiteral("BOR_NAME")},
+                                              {QStringLiteral("FTYPE"), QStringLiteral("F_TYPE")},
+                                              {QStringLiteral("VFORMAT"), QStringLiteral("V_FORMAT")}};
+    return names.value(table);
+}
+
+// Every table of the new file `to` gets exactly the rows of the earlier file `from`; the Settings row
+// takes the earlier window geometry and keeps its printer orientation (an earlier file without the row
+// leaves the new one as it is). A value that a field of the new file cannot take is carried as Null and
+// counted in `emptied`, per table. The copy is one transaction: committed, the new file holds all the
+// earlier records; otherwise (`commit` false, a trial, or a failure) none of them. `place` follows the row
+// being copied.
+void copyRecords(const QString& from, const QString& to, std::vector<std::pair<QString, int>>& emptied,
+                 CopyPlace& place, bool commit) {
+    emptied.clear();
+    emptied.reserve(copiedTables().size());
+    dao::Database OldDb = dao::DBEngine::OpenDatabase(from);
+    dao::Database NewDb;
+    std::shared_ptr<dao::Recordset> OldRs, NewRs;
+    auto closeBoth = qScopeGuard([&] {
+        OldRs.reset();
+        NewRs.reset();
+        OldDb.Close();
+        NewDb.Close(); // a copy that did not finish is rolled back here
+    });
+    NewDb = dao::DBEngine::OpenDatabase(to);
+    dao::Workspace::BeginTrans();
+
+    const kobu::SchemaTable& settings = copiedTables().front();
+    int& settingsEmptied = emptied.emplace_back(settings.name, 0).second;
+    place = {settings.name, {}};
+    OldRs = OldDb.OpenRecordset(QStringLiteral("SELECT * FROM Settings"));
+    NewRs = NewDb.OpenRecordset(QStringLiteral("SELECT * FROM Settings"));
+    if (OldRs->RecordCount() > 0 && NewRs->RecordCount() > 0) {
+        OldRs->MoveFirst();
+        NewRs->MoveFirst();
+        NewRs->Edit();
+        for (const QString& field : settings.columns) copyField(*NewRs, *OldRs, field, settingsEmptied);
+        NewRs->Update();
+        NewRs->MoveLast();
+    }
+
+    for (auto copied = copiedTables().begin() + 1; copied != copiedTables().end(); ++copied) {
+        int& count = emptied.emplace_back(copied->name, 0).second;
+        place = {copied->name, {}};
+        OldRs = OldDb.OpenRecordset(copied->name);
+        NewRs = NewDb.OpenRecordset(copied->name);
+        if (NewRs->RecordCount() > 0) {
+            NewRs->MoveFirst();
+            while (!NewRs->Eof()) {
+                NewRs->Delete();
+                NewRs->MoveNext();
+            }
+        }
+        if (OldRs->RecordCount() > 0) {
+            OldRs->MoveFirst();
+            while (!OldRs->Eof()) {
+                place.name = OldRs->field(nameField(copied->name)).toString();
+                NewRs->AddNew();
+                for (const QString& field : copied->columns) copyField(*NewRs, *OldRs, field, count);
+                NewRs->Update();
+                NewRs->MoveLast();
+                OldRs->MoveNext();
+                if (commit) stepDone("upgrade-copy-row");
+            }
+        }
+    }
+    if (commit)
+        dao::Workspace::CommitTrans();
+    else
+        dao::Workspace::Rollback();
 }
 
 const QString kDoNotCancel = QStringLiteral("  For your own sake do NOT cancel the upgrade!");
@@ -200,7 +282,17 @@ void frmUpgrade1::RunStep(const Page& page, bool& pending, void (frmUpgrade1::*w
     for (size_t i = 0; i < lines_.size(); ++i)
         lines_[i]->setCaption(page.lines[i]);
     DoEvents();
-    (this->*work)();
+    if (!resumed_) {
+        (this->*work)();
+    } else {
+        // An upgrade resumed after a stop does not come back at every start: a failure ends it here.
+        try {
+            (this->*work)();
+        } catch (const RuntimeError& error) {
+            GiveUp({QStringLiteral("Run-time error %1: %2").arg(error.number()).arg(error.description())}, {});
+            return;
+        }
+    }
     pending = false;
     cmdContinue->setEnabled(true);
     (this->*closing)();
@@ -233,167 +325,235 @@ void frmUpgrade1::ClosingAfterChangeList() {
                           versionNumber());
 }
 
-// Before Start Upgrade moves anything: every file it will move is settled (a journal a crash left
-// beside it rolled back into it), and the databases it will use are checked - the earlier one for every
-// field the copy reads, the new one for every field the program uses. A file that fails is named in a
-// message, with what is wrong and what the user can do; nothing is moved, and the window stays on its
-// first page, so the next start finds the same files and says the same.
+// Before Start Upgrade moves anything, everything the upgrade will need is checked: what each file it
+// will move keeps beside it is settled into it (a journal a crash left, changes in a -wal); the earlier
+// database holds every field the copy reads, the new one every field the program uses; both are files of
+// their own that can be written, moved and deleted, in a folder that can be written; the mark's name is
+// free or holds the program's own mark; and, where the new file declares rules a row can break (a
+// required field, a unique index, ...), the copy is tried and rolled back, so that the earlier rows are
+// known to fit. A file that fails is named in a message, with what is wrong and what the user can do;
+// nothing is moved, and the window stays on its first page, so the next start finds the same files and
+// says the same. Once the earlier database has been moved, a failure ends the upgrade instead (GiveUp).
+//
+// While the program's mark stands, kobuo.mdb is the earlier database, whatever stands beside it: the
+// upgrade resumes from it. Without the mark, kobu.mdb beside kobu120.mdb is, and a kobuo.mdb beside them
+// belongs to no upgrade of this window.
 bool frmUpgrade1::FilesReady() {
-    // Earlier: the earlier database; New: the sample file still to be moved; Moved: the new database,
-    // already kobu.mdb, that the copy writes and the compaction copies; Stray: a kobuo.mdb to put aside.
-    enum class Role { Earlier, New, Moved, Stray };
+    enum class Role { Earlier, New, Stray };
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString sample = programFile(QStringLiteral("kobu120.mdb"));
     const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
+    const QString mark = programFile(ZantivGlobals::kUpgradeMarkName);
+    resumed_ = ZantivGlobals::UpgradeMarkStands();
     const bool bothStand = FileSys.FileExists(working) && FileSys.FileExists(sample);
-    std::vector<std::pair<QString, Role>> files;
-    if (bothStand) {
-        files = {{working, Role::Earlier}, {sample, Role::New}};
-        if (FileSys.FileExists(earlier)) files.emplace_back(earlier, Role::Stray);
-    } else { // an upgrade that was started and did not finish: kobuo.mdb is the earlier database
-        if (FileSys.FileExists(earlier)) files.emplace_back(earlier, Role::Earlier);
-        if (FileSys.FileExists(working))
-            files.emplace_back(working, Role::Moved);
-        else if (FileSys.FileExists(sample))
-            files.emplace_back(sample, Role::New);
+    const bool haveEarlier = FileSys.FileExists(earlier);
+    stray_.clear();
+    if (bothStand && !(haveEarlier && resumed_)) {
+        earlier_ = working;
+        new_ = sample;
+        if (haveEarlier) stray_ = earlier;
+    } else {
+        earlier_ = haveEarlier ? earlier : QString();
+        new_ = FileSys.FileExists(sample) ? sample : FileSys.FileExists(working) ? working : QString();
     }
+    earlierAt_ = earlier_;
+    const bool started = earlier_ != working; // the earlier database has been moved already
 
-    for (const auto& [file, role] : files) {
-        QString wrong;
-        QStringList remedy;
-        if (!dao::DBEngine::SettleJournal(file)) {
-            wrong = QStringLiteral("It was left with an unfinished change that could not be undone: the file or "
-                                   "the folder can not be written.");
-            remedy << QStringLiteral("Make sure the program folder and the file can be written, then start the "
-                                     "upgrade again.");
-        } else if (role == Role::Earlier || role == Role::New) {
-            const DatabaseFault fault =
-                CheckProgramDatabase(file, role == Role::Earlier ? copiedTables() : kobu::schemaTables());
-            if (!fault) continue;
-            wrong = faultText(fault);
-            if (role == Role::Earlier)
-                remedy << QStringLiteral("Put a good copy of your old Database (from a backup) in its place, or "
-                                         "move the file")
-                       << QStringLiteral("out of the program folder to start with the new Database instead.");
-            else if (bothStand)
-                remedy << QStringLiteral("Install Zantiv Video Library again to get a good new Database, or move "
-                                         "the file")
-                       << QStringLiteral("out of the program folder to go on with your old Database.");
-            else
-                remedy << QStringLiteral("Install Zantiv Video Library again to get a good new Database.");
-        } else {
-            continue;
+    std::vector<std::pair<QString, Role>> files;
+    if (!earlier_.isEmpty()) files.emplace_back(earlier_, Role::Earlier);
+    if (!new_.isEmpty()) files.emplace_back(new_, Role::New);
+    if (!stray_.isEmpty()) files.emplace_back(stray_, Role::Stray);
+
+    QString file, heading, wrong, detail; // detail: a second line, the engine's own words
+    QStringList remedy;
+    const QString startAgain = QStringLiteral(" then start the upgrade again.");
+    for (const auto& [path, role] : files) {
+        heading = role == Role::Earlier ? QStringLiteral("The upgrade can not use your old Database:")
+                  : role == Role::New   ? QStringLiteral("The upgrade can not use the new Database of this version:")
+                                        : QStringLiteral("The upgrade can not put aside this file, left from before:");
+        file = path;
+        if (!dao::DBEngine::SettleJournal(path)) {
+            wrong = QFileInfo::exists(nativePath(path) + QStringLiteral("-wal"))
+                        ? QStringLiteral("It keeps changes beside it (its -wal file) that could not be written into "
+                                         "it: the file or the folder can not be written.")
+                        : QStringLiteral("It was left with an unfinished change that could not be undone: the file "
+                                         "or the folder can not be written.");
+            remedy = {QStringLiteral("Make sure the program folder and the file can be written,") + startAgain};
+            break;
         }
-        const QString heading = role == Role::Earlier ? QStringLiteral("The upgrade can not use your old Database:")
-                                : role != Role::Stray
-                                    ? QStringLiteral("The upgrade can not use the new Database of this version:")
-                                    : QStringLiteral("The upgrade can not put aside this file, left from before:");
-        MsgBox(joinLines(QStringList{heading, QDir::toNativeSeparators(nativePath(file)), wrong, QString(),
-                                     QStringLiteral("Nothing has been moved or changed.")} +
-                         remedy + QStringList{QStringLiteral("Click OK Button To Return.")}),
-               vbCritical, ZantivGlobals::MessageTitle);
+        if (role == Role::Stray) continue;
+        const DatabaseFault fault = CheckProgramDatabase(
+            path, role == Role::Earlier ? copiedTables() : kobu::schemaTables(), PageCheck::Run, Use::Write);
+        if (!fault) continue;
+        wrong = faultText(fault);
+        if (fault.aboutAccess())
+            remedy = {kobu::accessRemedy(fault) + startAgain};
+        else if (role == Role::Earlier)
+            remedy = {QStringLiteral("Put a good copy of your old Database (from a backup) in its place, or move the "
+                                     "file"),
+                      QStringLiteral("out of the program folder to start with the new Database instead.")};
+        else if (bothStand)
+            remedy = {QStringLiteral("Install Zantiv Video Library again to get a good new Database, or move the "
+                                     "file"),
+                      QStringLiteral("out of the program folder to go on with your old Database.")};
+        else
+            remedy = {QStringLiteral("Install Zantiv Video Library again to get a good new Database.")};
+        break;
+    }
+    if (wrong.isEmpty() && !earlier_.isEmpty() && new_.isEmpty()) {
+        file = sample;
+        heading = QStringLiteral("The upgrade can not use the new Database of this version:");
+        wrong = QStringLiteral("The file is missing.");
+    }
+    if (wrong.isEmpty() && !started && !resumed_ && standingOf(mark) != Standing::Nothing) {
+        file = mark;
+        heading = QStringLiteral("The upgrade can not write its mark in place of this file:");
+        wrong = QStringLiteral("It is not a mark the upgrade wrote.");
+        remedy = {QStringLiteral("Move the file out of the program folder,") + startAgain};
+    }
+    if (wrong.isEmpty() && !earlier_.isEmpty() && DeclaresRowRules(new_, copiedTables())) {
+        std::vector<std::pair<QString, int>> emptied;
+        CopyPlace place;
+        try {
+            copyRecords(earlier_, new_, emptied, place, false);
+        } catch (const RuntimeError& error) {
+            file = new_;
+            heading = QStringLiteral("The upgrade can not use the new Database of this version:");
+            wrong = QStringLiteral("Your old records do not fit its tables: %1%2")
+                        .arg(place.table, place.name.isNull() ? QString() : QStringLiteral(" \"%1\"").arg(place.name));
+            detail = error.description();
+            remedy = {QStringLiteral("Install Zantiv Video Library again to get a good new Database, or move the "
+                                     "file"),
+                      QStringLiteral("out of the program folder to go on with your old Database.")};
+        }
+    }
+    if (wrong.isEmpty()) return true;
+
+    QStringList problem{wrong};
+    if (!detail.isEmpty()) problem << detail;
+    if (started) {
+        GiveUp(problem, file);
         return false;
     }
-    return true;
+    MsgBox(joinLines(QStringList{heading, QDir::toNativeSeparators(nativePath(file))} + problem +
+                     QStringList{QString(), QStringLiteral("Nothing has been moved or changed.")} + remedy +
+                     QStringList{QStringLiteral("Click OK Button To Return.")}),
+           vbCritical, ZantivGlobals::MessageTitle);
+    return false;
 }
 
-// Step 2. The earlier database becomes kobuo.mdb and the sample file the working database. The mark
-// goes down first, so that from the first move on start-up brings the window back until it is done.
+// An upgrade that cannot go on once the earlier database was moved, or that failed again when resumed
+// after a stop, ends here rather than at every start. The database that holds the earlier records takes
+// the name kobu.mdb again - kobuo.mdb while the copy is not done (the new database goes back to
+// kobu120.mdb), or kobu.mdb itself once it holds them - and the mark goes. The user is told once what
+// went wrong and where the records are, and goes on with them in the Film Reference screen. Should even
+// that fail (a folder that cannot be written), the message says where the records are and what to do,
+// and the program ends. `file` is the file the problem is about, if any: it is named as it is called then.
+void frmUpgrade1::GiveUp(const QStringList& problem, const QString& file) {
+    const QString working = programFile(QStringLiteral("kobu.mdb"));
+    const QString sample = programFile(QStringLiteral("kobu120.mdb"));
+    const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(nativePath(path)); };
+    const auto problemLines = [&](const QString& path) {
+        return path.isEmpty() ? problem : QStringList{shown(path)} + problem;
+    };
+    const bool copied = !Step3Pending || earlier_.isEmpty();
+    const bool inEarlier = !copied && earlierAt_ == earlier && FileSys.FileExists(earlier);
+    QString named = file; // where the file the problem is about stands at the end
+    QStringList lines{QStringLiteral("The upgrade could not be finished:")};
+    bool goOn = true;
+    try {
+        if (inEarlier) {
+            if (!FileSys.FileExists(working)) {
+                MoveDatabase(FileSys, earlier, working);
+            } else if (FileSys.FileExists(sample)) { // the new version installed again: the moved copy goes
+                ReplaceDatabase(earlier, working);
+                if (named == working) named.clear();
+            } else {
+                MoveDatabase(FileSys, working, sample);
+                if (named == working) named = sample;
+                MoveDatabase(FileSys, earlier, working);
+            }
+            if (named == earlier) named = working;
+            earlierAt_ = working;
+        }
+        RemoveUpgradeMark();
+        lines << problemLines(named) << QString();
+        if (copied) {
+            lines << QStringLiteral("Your records are in this file, in the new Database:") << shown(working);
+            if (FileSys.FileExists(earlier))
+                lines << QStringLiteral("The file kobuo.mdb beside it still holds them as they were before the upgrade.");
+        } else {
+            lines << QStringLiteral("Your records are in this file, as they were before the upgrade:") << shown(working)
+                  << (FileSys.FileExists(sample)
+                          ? QStringLiteral("The upgrade will be offered again at the next start.")
+                          : QStringLiteral("Install Zantiv Video Library again to upgrade them."));
+        }
+    } catch (const RuntimeError& error) {
+        goOn = false;
+        lines << problemLines(named) << QString() << QStringLiteral("Your records are in this file:")
+              << shown(inEarlier && FileSys.FileExists(earlier) ? earlier : working)
+              << QStringLiteral("It could not take the place of kobu.mdb again (run-time error %1: %2).")
+                     .arg(error.number())
+                     .arg(error.description())
+              << QStringLiteral("Make sure the program folder and the files can be written, then start the program "
+                                "again.");
+    }
+    lines << QStringLiteral("Click OK Button To Return.");
+    MsgBox(joinLines(lines), vbCritical, ZantivGlobals::MessageTitle);
+    if (!goOn || CheckProgramDatabase(working, kobu::schemaTables(), PageCheck::Skip, Use::Write)) End();
+    screens::show(QStringLiteral("frmFilmRef"));
+    leaving_ = true;
+    Unload();
+}
+
+// Step 2. The earlier database becomes kobuo.mdb and the sample file the working database.
 //
 // A kobuo.mdb found beside both files is no part of this upgrade: it is put aside under a free name
-// (never deleted or overwritten). An upgrade that died after the first move finds kobuo.mdb beside one
-// of the two: kobuo.mdb already holds the earlier records, and only the sample file's move, if it is
-// still to be made, is made.
+// (never deleted or overwritten) before the mark goes down, so that while the mark stands kobuo.mdb is
+// always the earlier database. From the first move on, start-up brings the window back until it is done.
+// An upgrade resumed from the mark finds kobuo.mdb beside the sample: only the sample's move, if it is
+// still to be made, is made - over the earlier sample, when a new version was installed again meanwhile.
 void frmUpgrade1::SwapDatabaseFiles() {
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString sample = programFile(QStringLiteral("kobu120.mdb"));
     const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
-    if (FileSys.FileExists(working) && FileSys.FileExists(sample)) {
-        WriteUpgradeMark();
-        stepDone("upgrade-marked");
-        if (FileSys.FileExists(earlier)) {
-            // A name nothing in the folder has, not even a journal that could be played into the file.
+    if (earlier_ == working) {
+        if (!stray_.isEmpty() && FileSys.FileExists(earlier)) {
+            // A name nothing in the folder has, not even a journal or -wal that could be played into the file.
             QString aside;
             for (int n = 1; aside.isEmpty(); ++n) {
                 const QString name = programFile(QStringLiteral("kobuo-%1.mdb").arg(n));
-                if (!QFileInfo::exists(nativePath(name)) && !QFileInfo::exists(nativePath(name + "-journal")) &&
-                    !QFileInfo::exists(nativePath(name + "-wal")))
+                if (standingOf(name) == Standing::Nothing && standingOf(name + "-journal") == Standing::Nothing &&
+                    standingOf(name + "-wal") == Standing::Nothing)
                     aside = name;
             }
-            SettleBeforeMoving(earlier);
-            FileSys.MoveFile(earlier, aside);
+            MoveDatabase(FileSys, earlier, aside);
             stepDone("upgrade-set-aside");
         }
-        SettleBeforeMoving(working);
-        FileSys.MoveFile(working, earlier);
+        WriteUpgradeMark();
+        stepDone("upgrade-marked");
+        MoveDatabase(FileSys, working, earlier);
+        earlierAt_ = earlier;
         stepDone("upgrade-moved-old");
     }
-    if (!FileSys.FileExists(working)) {
-        SettleBeforeMoving(sample);
-        FileSys.MoveFile(sample, working);
+    if (new_ == sample) {
+        if (FileSys.FileExists(working))
+            ReplaceDatabase(sample, working);
+        else
+            MoveDatabase(FileSys, sample, working);
     }
     stepDone("upgrade-swapped");
 }
 
-// Step 3. Every table of the new file gets exactly the earlier file's rows; the Settings row takes the
-// earlier window geometry and keeps its printer orientation (an earlier file without the row leaves the
-// new one as it is). A value that a field of the new file cannot take is carried as Null and counted.
-// The copy is one transaction: the new file holds either all the earlier records or none of them, while
-// kobuo.mdb keeps them all. Without kobuo.mdb the copy was made by a run that died after it.
+// Step 3. The earlier records replace the samples (copyRecords). Without kobuo.mdb the copy was made by a
+// run that stopped after it.
 void frmUpgrade1::CopyOldRecords() {
     emptied_.clear();
-    emptied_.reserve(copiedTables().size());
     const QString earlier = programFile(QStringLiteral("kobuo.mdb"));
     if (!FileSys.FileExists(earlier)) return;
-    dao::Database OldDb = dao::DBEngine::OpenDatabase(earlier);
-    dao::Database NewDb;
-    std::shared_ptr<dao::Recordset> OldRs, NewRs;
-    auto closeBoth = qScopeGuard([&] {
-        OldRs.reset();
-        NewRs.reset();
-        OldDb.Close();
-        NewDb.Close(); // a copy that did not finish is rolled back here
-    });
-    NewDb = dao::DBEngine::OpenDatabase(programFile(QStringLiteral("kobu.mdb")));
-    dao::Workspace::BeginTrans();
-
-    const kobu::SchemaTable& settings = copiedTables().front();
-    int& settingsEmptied = emptied_.emplace_back(settings.name, 0).second;
-    OldRs = OldDb.OpenRecordset(QStringLiteral("SELECT * FROM Settings"));
-    NewRs = NewDb.OpenRecordset(QStringLiteral("SELECT * FROM Settings"));
-    if (OldRs->RecordCount() > 0 && NewRs->RecordCount() > 0) {
-        OldRs->MoveFirst();
-        NewRs->MoveFirst();
-        NewRs->Edit();
-        for (const QString& field : settings.columns) copyField(*NewRs, *OldRs, field, settingsEmptied);
-        NewRs->Update();
-        NewRs->MoveLast();
-    }
-
-    for (auto copied = copiedTables().begin() + 1; copied != copiedTables().end(); ++copied) {
-        int& emptied = emptied_.emplace_back(copied->name, 0).second;
-        OldRs = OldDb.OpenRecordset(copied->name);
-        NewRs = NewDb.OpenRecordset(copied->name);
-        if (NewRs->RecordCount() > 0) {
-            NewRs->MoveFirst();
-            while (!NewRs->Eof()) {
-                NewRs->Delete();
-                NewRs->MoveNext();
-            }
-        }
-        if (OldRs->RecordCount() > 0) {
-            OldRs->MoveFirst();
-            while (!OldRs->Eof()) {
-                NewRs->AddNew();
-                for (const QString& field : copied->columns) copyField(*NewRs, *OldRs, field, emptied);
-                NewRs->Update();
-                NewRs->MoveLast();
-                OldRs->MoveNext();
-                stepDone("upgrade-copy-row");
-            }
-        }
-    }
-    dao::Workspace::CommitTrans();
+    CopyPlace place;
+    copyRecords(earlier, programFile(QStringLiteral("kobu.mdb")), emptied_, place, true);
     stepDone("upgrade-copied");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/forms.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -36,6 +37,7 @@ class frmUpgrade1 : public platform::Form {
     // Runs one step in the frame every step shares: the page, the work, the closing texts.
     void RunStep(const Page& page, bool& pending, void (frmUpgrade1::*work)(), void (frmUpgrade1::*closing)());
     bool FilesReady();
+    void GiveUp(const QStringList& problem, const QString& file);
     void SwapDatabaseFiles();
     void CopyOldRecords();
     void CleanUpAndCompact();
@@ -50,6 +52,13 @@ class frmUpgrade1 : public platform::Form {
     bool Step2Pending = false, Step3Pending = false, Step4Pending = false, ChangeListPending = false;
     bool leaving_ = false; // Done: the window may unload
     platform::FileSystemObject FileSys;
+    // What Start Upgrade found (FilesReady): the database whose records the copy reads (kobu.mdb before
+    // the first move, kobuo.mdb after it; none once they are copied), the new database the copy writes
+    // (kobu120.mdb still to be moved, or kobu.mdb), a kobuo.mdb of no upgrade to put aside, and whether
+    // the program's mark stood: an upgrade resumed after a stop, which a failure then ends.
+    QString earlier_, new_, stray_;
+    QString earlierAt_; // where the earlier database is now
+    bool resumed_ = false;
     std::vector<std::pair<QString, int>> emptied_; // per table, the values the copy left empty
 
     platform::CommandButton *cmdContinue = nullptr, *cmdQuit = nullptr;

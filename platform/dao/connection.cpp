@@ -33,10 +33,22 @@ FileId fileId(const QString& path) {
 
 } // namespace
 
+bool useRollbackJournal(sqlite3* db) {
+    const auto mode = [db](const char* pragma) {
+        sqlite3_stmt* s = nullptr;
+        QByteArray result;
+        if (sqlite3_prepare_v2(db, pragma, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            result = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower();
+        sqlite3_finalize(s);
+        return result;
+    };
+    return mode("PRAGMA journal_mode") != "wal" || mode("PRAGMA journal_mode=DELETE") == "delete";
+}
+
 Connection::Connection(const QString& path, bool readOnly) : path_(path) {
     checkDatabaseFile(path);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, fileLayer());
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -52,20 +64,10 @@ Connection::Connection(const QString& path, bool readOnly) : path_(path) {
             Statement check = prepare("SELECT count(*) FROM sqlite_master");
             check.step();
         }
-        if (!readOnly) {
-            // Rollback journal only: every committed change is in the file itself, so a plain copy of
-            // the file holds it.
-            bool wal = false;
-            {
-                Statement mode = prepare("PRAGMA journal_mode");
-                wal = mode.step() &&
-                      qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0)), "wal") == 0;
-            }
-            if (wal) {
-                Statement set = prepare("PRAGMA journal_mode=DELETE");
-                set.step();
-            }
-        }
+        // Rollback journal only: every committed change is in the file itself, so a plain copy of the
+        // file holds it. (A file that cannot be returned to it is read-only or held by another program
+        // now; the first write says so.)
+        if (!readOnly) useRollbackJournal(db_);
         sqlite3_create_function_v2(db_, kSameText, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, sameTextFunction, nullptr, nullptr, nullptr);
         sqlite3_create_collation_v2(db_, kTextOrder, SQLITE_UTF8, nullptr, textOrderCollation, nullptr);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace platform::dao {
 
 Database::Database(std::shared_ptr<Connection> connection) : conn_(std::move(connection)) {}
@@ -47,7 +49,9 @@ Database DBEngine::OpenDatabase(const QString& path) {
 void DBEngine::CompactDatabase(const QString& source, const QString& destination) {
     const QString from = nativePath(source);
     const QString to = nativePath(destination);
-    if (QFileInfo::exists(to)) fail(3204, QStringLiteral("Database already exists."));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(to).constData(), &st) == 0 && !(S_ISREG(st.st_mode) && st.st_size == 0))
+        fail(3204, QStringLiteral("Database already exists."));
     const QFileInfo target(to);
     if (!target.absoluteDir().exists())
         fail(3044, QStringLiteral("'%1' isn't a valid path.").arg(target.absolutePath()));
@@ -62,22 +66,51 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     }
 }
 
+namespace {
+
+// Whether the file's header says write-ahead mode (its read and write versions 2).
+bool inWriteAheadMode(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(18)) return false;
+    const QByteArray versions = f.read(2);
+    return versions.size() == 2 && (versions[0] == 2 || versions[1] == 2);
+}
+
+// Whether something stands at the path, a link that leads nowhere included.
+bool standsAt(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
 bool DBEngine::SettleJournal(const QString& path) {
     const QString file = nativePath(path);
     const QString journal = file + QStringLiteral("-journal");
-    if (!QFileInfo::exists(journal)) return true;
+    const QString wal = file + QStringLiteral("-wal");
+    const QString shm = file + QStringLiteral("-shm");
+    const bool writeAhead = standsAt(wal) || (QFileInfo(file).isFile() && inWriteAheadMode(file));
+    if (!standsAt(journal) && !writeAhead) {
+        // A -shm without its -wal is never read; it goes, so that it cannot follow the name.
+        if (standsAt(shm) && QFileInfo(file).isFile()) QFile::remove(shm);
+        return true;
+    }
     if (!QFileInfo(file).isFile()) return false;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, fileLayer()) ==
+        SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // The first read of the schema finds the journal hot and rolls it back.
+        // The first read of the schema finds a journal hot and rolls it back, or reads the -wal.
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (writeAhead) useRollbackJournal(db);
     }
     sqlite3_close_v2(db);
+    if (standsAt(wal) || inWriteAheadMode(file)) return false;
+    if (standsAt(shm)) QFile::remove(shm);
     // A journal whose first byte is zero (an empty one included) is never played back: a write killed
     // before any page reached the file leaves its header still blank, and the file is whole.
     QFile left(journal);
-    if (!left.exists()) return true;
+    if (!standsAt(journal)) return true;
     char first = 1;
     return left.open(QIODevice::ReadOnly) && (left.size() == 0 || (left.read(&first, 1) == 1 && first == 0));
 }

@@ -141,6 +141,12 @@ std::vector<OrderTerm> orderTerms(const QString& sql, qsizetype* fromAt, qsizety
 
 // ---- the connection (connection.cpp) -------------------------------------------------------------
 
+// Returns a file opened read-write from write-ahead mode to the program's rollback journal; the engine
+// then writes the changes kept beside it into the file and removes its -wal and -shm. True when the file
+// is in rollback mode now (or was already).
+bool useRollbackJournal(sqlite3* db);
+
+
 class Connection {
   public:
     class Statement;

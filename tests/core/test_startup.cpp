@@ -2,15 +2,41 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "failsync/failsync.h"
+#include "platform/runtime.h"
 #include "support/fixtures.h"
 #include "support/runtimeerrors.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace testing;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// While it lives, the effective user and group are another user's (nobody's), who owns none of the
+// test's files; only root can do that, and only when asked.
+class AnotherUser {
+  public:
+    explicit AnotherUser(bool asked) : active_(asked && ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0) {}
+    ~AnotherUser() {
+        if (active_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) qFatal("cannot become root again");
+    }
+    AnotherUser(const AnotherUser&) = delete;
+    AnotherUser& operator=(const AnotherUser&) = delete;
+
+  private:
+    bool active_;
+};
+
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -252,7 +278,7 @@ class StartupTest : public QObject {
     // left alone, and a mark with nothing left to finish goes. An unfinished change beside the database
     // that cannot be undone is named, and nothing is touched.
     void upgradeMarkAndStrayFiles_data() {
-        QTest::addColumn<QStringList>("files"); // "mark": the mark; "other": another file of its name
+        QTest::addColumn<QStringList>("files"); // "mark": the mark; "other", "empty", "link": not the mark
         QTest::addColumn<QString>("shown");     // empty: the program ended after a message
         QTest::addColumn<QString>("title");     // the message's title; empty: none
         QTest::addColumn<QStringList>("after");
@@ -270,8 +296,15 @@ class StartupTest : public QObject {
         QTest::newRow("mark beside kobu120.mdb alone")
             << QStringList{"kobu120.mdb", "mark"} << filmRef
             << "Zantiv Video Library Version 1.22 Build 173 - New Installation" << QStringList{"kobu.mdb"};
-        QTest::newRow("mark beside kobuo.mdb alone")
-            << QStringList{"kobuo.mdb", "mark"} << "" << failure << QStringList{"kobuo.mdb"};
+        QTest::newRow("mark beside kobuo.mdb alone") // the window gives the records back as kobu.mdb
+            << QStringList{"kobuo.mdb", "mark"} << upgrade << "" << QStringList{"kobu-upgrade.mark", "kobuo.mdb"};
+        QTest::newRow("a link in the mark's place")
+            << QStringList{"kobu.mdb", "kobuo.mdb", "link"} << filmRef << ""
+            << QStringList{"kobu-upgrade.mark", "kobu.mdb", "kobuo.mdb"};
+        QTest::newRow("an empty file of the mark's name beside kobuo.mdb and kobu120.mdb")
+            << QStringList{"kobuo.mdb", "kobu120.mdb", "empty"} << filmRef
+            << "Zantiv Video Library Version 1.22 Build 173 - New Installation"
+            << QStringList{"kobu-upgrade.mark", "kobu.mdb", "kobuo.mdb"};
         QTest::newRow("kobu.mdb with a change that cannot be undone")
             << QStringList{"kobu.mdb", "journal"} << "" << failure << QStringList{"kobu.mdb"};
         QTest::newRow("kobu120.mdb with a change that cannot be undone")
@@ -288,10 +321,18 @@ class StartupTest : public QObject {
                 folder.writeSample(name, 3);
             } else if (name == QLatin1String("journal")) { // a journal the engine can neither read nor remove
                 QVERIFY(QDir(folder.path()).mkdir(files.first() + QStringLiteral("-journal")));
-            } else {
-                QFile mark(folder.file(ZantivGlobals::kUpgradeMarkName));
+            } else { // "link": a link to a file that holds the mark's text
+                if (name == QLatin1String("link")) QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+                const QString target = name == QLatin1String("link") ? folder.file(QStringLiteral("elsewhere/mark"))
+                                                                     : folder.file(ZantivGlobals::kUpgradeMarkName);
+                QFile mark(target);
                 QVERIFY(mark.open(QIODevice::WriteOnly));
-                mark.write(name == QLatin1String("mark") ? ZantivGlobals::kUpgradeMarkText : QByteArray("my notes\n"));
+                mark.write(name == QLatin1String("mark") || name == QLatin1String("link") ? ZantivGlobals::kUpgradeMarkText
+                           : name == QLatin1String("empty")                               ? QByteArray()
+                                                                                          : QByteArray("my notes\n"));
+                mark.close();
+                if (name == QLatin1String("link"))
+                    QVERIFY(QFile::link(target, folder.file(ZantivGlobals::kUpgradeMarkName)));
             }
         }
         QMap<QString, QByteArray> before;
@@ -315,10 +356,20 @@ class StartupTest : public QObject {
     // and what to do, the program ends and every file stays as it was, at this start and the next.
     void unusableDatabaseIsNamedAndLeftAlone_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("content"); // "text", "empty" or SQL run on a good database
+        // "text", "empty", SQL run on a good database, or a good database that the program cannot write:
+        // "link" (a link in its place), "read-only", "folder" (its folder read-only), "owner" (another
+        // user's file)
+        QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("wrong");
         const QString notADatabase = "The file is empty or is not a database.";
+        QTest::newRow("kobu.mdb in a folder that can not be written")
+            << "kobu.mdb" << "folder" << "The folder it is in can not be written.";
+        QTest::newRow("kobu.mdb of another user")
+            << "kobu.mdb" << "owner" << "The file belongs to another user and can not be written.";
         for (const QString name : {"kobu.mdb", "kobu120.mdb"}) {
+            QTest::addRow("%s a link", qPrintable(name))
+                << name << "link" << "It is a link to another file, not a file of its own in the folder.";
+            QTest::addRow("%s read-only", qPrintable(name)) << name << "read-only" << "The file is read-only.";
             QTest::addRow("%s of text", qPrintable(name)) << name << "text" << notADatabase;
             QTest::addRow("%s of no bytes", qPrintable(name)) << name << "empty" << notADatabase;
             QTest::addRow("%s without a column", qPrintable(name))
@@ -333,20 +384,39 @@ class StartupTest : public QObject {
         QFETCH(QString, content);
         QFETCH(QString, wrong);
         ProgramFolder folder;
+        const QString path = folder.file(name);
+        const bool access = QStringList{"link", "read-only", "folder", "owner"}.contains(content);
         if (content == QLatin1String("text") || content == QLatin1String("empty")) {
-            QFile f(folder.file(name));
+            QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (content == QLatin1String("text")) f.write("Some notes a user saved under the wrong name.\n");
+        } else if (content == QLatin1String("link")) {
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+            folder.writeSample(QStringLiteral("elsewhere/") + name, 3);
+            QVERIFY(QFile::link(folder.file(QStringLiteral("elsewhere/") + name), path));
         } else {
             folder.writeSample(name, 3);
-            folder.sqlite(name, content);
+            if (!access) folder.sqlite(name, content);
         }
-        const QByteArray before = fileBytes(folder.file(name));
+        // As root, "folder" and "owner" are seen by another user: root writes anything.
+        const bool asRoot = ::geteuid() == 0;
+        if (content == QLatin1String("owner") && !asRoot) QSKIP("only root has a file of another user at hand");
+        if (content == QLatin1String("read-only")) QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        if (content == QLatin1String("folder") || content == QLatin1String("owner")) {
+            QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), asRoot ? 0755 : 0555) == 0);
+            if (content == QLatin1String("folder") && asRoot)
+                QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
+        }
+        const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(folder.path()).constData(), 0700); });
+        const QByteArray before = fileBytes(path);
         const bool sample = name == QLatin1String("kobu120.mdb");
         for (int start = 0; start < 2; ++start) {
             MsgBoxScript boxes;
             EndRecorder end;
-            QVERIFY(end.runs(ZantivGlobals::Main));
+            {
+                const AnotherUser user(asRoot && (content == QLatin1String("folder") || content == QLatin1String("owner")));
+                QVERIFY(end.runs(ZantivGlobals::Main));
+            }
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(boxes.last().flags, 16);
             QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library - Database failure!"));
@@ -355,10 +425,41 @@ class StartupTest : public QObject {
                                          : "The Database can not be used:",
                                   QDir::toNativeSeparators(folder.file(name)), wrong, "",
                                   "Nothing has been changed."}));
+            if (access)
+                QCOMPARE(boxes.last().text.split(QStringLiteral("\r\n")).value(7),
+                         content == QLatin1String("link")
+                             ? QStringLiteral("Put the file itself in the program folder in place of the link, then "
+                                              "start the program again.")
+                             : QStringLiteral("Make sure the program folder and the file can be written, then start "
+                                              "the program again."));
             QVERIFY(shown.isEmpty());
             QCOMPARE(folder.files(), QStringList{name});
-            QCOMPARE(fileBytes(folder.file(name)), before);
+            QCOMPARE(fileBytes(path), before);
         }
+    }
+
+    // The folder the program runs from, whatever its name or length: its own database opens.
+    void programFolderOfAnyName_data() {
+        QTest::addColumn<QString>("subfolder");
+        QTest::newRow("a backslash in its name") << "films\\2024";
+        QString deep;
+        for (int i = 0; i < 6; ++i) deep += QStringLiteral("%1/").arg(i, 120, 10, QLatin1Char('d'));
+        QTest::newRow("a path of some 750 characters") << deep;
+    }
+    void programFolderOfAnyName() {
+        QFETCH(QString, subfolder);
+        ProgramFolder folder;
+        const QString programFolder = folder.file(subfolder);
+        QVERIFY(QDir().mkpath(programFolder));
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("films/2024")))); // what a translated backslash names
+        folder.writeSample(QStringLiteral("kobu.mdb"), 3);
+        QVERIFY(QFile::rename(folder.file(QStringLiteral("kobu.mdb")), programFolder + QStringLiteral("/kobu.mdb")));
+        platform::App::setPath(programFolder);
+        MsgBoxScript boxes;
+        EndRecorder end;
+        QVERIFY(!end.runs(ZantivGlobals::Main));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("frmFilmRef")});
     }
 
     void mixedCaseFileNamesAreFound() {

@@ -685,6 +685,16 @@ class TestDao : public QObject {
         QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(file("missing.mdb"), file("out.mdb")); }), 3024);
         QVERIFY(!QFile::exists(file("out.mdb")));
 
+        // The work file made for it may stand there empty; a link in its place is refused and left alone.
+        QFile::remove(target);
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        DBEngine::CompactDatabase(db_, target);
+        QCOMPARE(Raw(target).value(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("2"));
+        QFile::remove(target);
+        QVERIFY(QFile::link(file(QStringLiteral("elsewhere.mdb")), target));
+        QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(db_, target); }), 3204);
+        QVERIFY(!QFile::exists(file(QStringLiteral("elsewhere.mdb"))));
+
         // Windows separators and another case name the same files.
         QFile::remove(target);
         DBEngine::CompactDatabase(dir_->path() + QStringLiteral("\\KOBU.MDB"), dir_->path() + "\\kobu-c.mdb");
@@ -718,6 +728,69 @@ class TestDao : public QObject {
         QVERIFY(QFile::copy(crashed, file(QStringLiteral("gone.mdb-journal"))));
         QVERIFY(!DBEngine::SettleJournal(file(QStringLiteral("gone.mdb"))));
         QVERIFY(QFile::exists(file(QStringLiteral("gone.mdb-journal"))));
+    }
+
+    // A file in write-ahead mode, copied with its -wal and -shm while the writer holds them, as a writer
+    // that was killed leaves them: its latest rows are only in the -wal. Settling writes them into the
+    // file, returns it to the rollback journal and removes both, so the file alone holds every row.
+    void settleJournalWritesAWalIntoItsFile() {
+        Raw writer(db_);
+        writer.exec(QStringLiteral("PRAGMA journal_mode = WAL; INSERT INTO FILMREF (REF_NUMBER, F_NAME) VALUES (8, "
+                                   "'Kept Aside'); UPDATE Settings SET USER_H = 4321"));
+        const QString crashed = file(QStringLiteral("crashed.mdb"));
+        for (const char* companion : {"", "-wal", "-shm"})
+            QVERIFY(QFile::copy(db_ + QLatin1String(companion), crashed + QLatin1String(companion)));
+        const QString plain = file(QStringLiteral("plain.mdb"));
+        QVERIFY(QFile::copy(crashed, plain));
+        QCOMPARE(Raw(plain).value(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("5"));
+        QFile::remove(plain);
+
+        QVERIFY(DBEngine::SettleJournal(dir_->path() + QStringLiteral("\\CRASHED.MDB")));
+        for (const char* companion : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFile::exists(crashed + QLatin1String(companion)), companion);
+        QVERIFY(QFile::copy(crashed, plain));
+        Raw settled(plain);
+        QCOMPARE(settled.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        QCOMPARE(settled.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(settled.value(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 8")),
+                 QStringLiteral("Kept Aside"));
+        QCOMPARE(settled.value(QStringLiteral("SELECT USER_H FROM Settings")), QStringLiteral("4321.0"));
+
+        // Left in write-ahead mode with nothing beside it: returned to the rollback journal all the same.
+        const QString walMode = file(QStringLiteral("walmode.mdb"));
+        Raw(walMode).exec(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x)"));
+        QVERIFY(!QFile::exists(walMode + QStringLiteral("-wal")));
+        QVERIFY(DBEngine::SettleJournal(walMode));
+        QCOMPARE(Raw(walMode).value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+
+        // A -wal the engine can neither read nor remove, or one beside a missing file, stays: not settled.
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("plain.mdb-wal")));
+        QVERIFY(!DBEngine::SettleJournal(plain));
+        QVERIFY(QFile::copy(crashed, file(QStringLiteral("gone.mdb-wal"))));
+        QVERIFY(!DBEngine::SettleJournal(file(QStringLiteral("gone.mdb"))));
+        QVERIFY(QFile::exists(file(QStringLiteral("gone.mdb-wal"))));
+    }
+
+    // The engine takes a full path of 512 bytes at most; a database deeper than that opens, is written
+    // (its journal beside it), settled and compacted like any other.
+    void databaseInAFolderOfAVeryLongPath() {
+        QString folder = dir_->path();
+        for (int i = 0; i < 6; ++i) folder += QStringLiteral("/%1").arg(i, 120, 10, QLatin1Char('f'));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/kobu.mdb");
+        QVERIFY(QFile::copy(db_, path));
+        {
+            Database db = DBEngine::OpenDatabase(path);
+            auto rs = db.OpenRecordset(QStringLiteral("FILMREF"));
+            rs->AddNew();
+            rs->setField(QStringLiteral("F_NAME"), QStringLiteral("Far Away"));
+            rs->Update();
+        }
+        QVERIFY(DBEngine::SettleJournal(path));
+        DBEngine::CompactDatabase(path, folder + QStringLiteral("/kobu-c.mdb"));
+        Database copy = DBEngine::OpenDatabase(folder + QStringLiteral("/kobu-c.mdb"));
+        QCOMPARE(copy.OpenRecordset(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE F_NAME = 'Far Away'"))->RecordCount(),
+                 1L);
     }
 
     void foreignFileIsRefusedAndUntouched_data() {

@@ -209,6 +209,26 @@ class FileSystemTest : public QObject {
         QCOMPARE(errorOf([&] { fso.MoveFile(win(QStringLiteral("other")), win(QStringLiteral("kobuo.mdb"))); }), 58);
         QCOMPARE(readFile(p(QStringLiteral("kobuo.mdb"))), QByteArray("old"));
         QCOMPARE(errorOf([&] { fso.MoveFile(win(QStringLiteral("missing")), win(QStringLiteral("x"))); }), 53);
+        // A link in the destination's place stands there too, even one that leads nowhere.
+        QVERIFY(QFile::link(p(QStringLiteral("nowhere")), p(QStringLiteral("link.mdb"))));
+        QCOMPARE(errorOf([&] { fso.MoveFile(win(QStringLiteral("other")), win(QStringLiteral("link.mdb"))); }), 58);
+        QVERIFY(QFileInfo(p(QStringLiteral("link.mdb"))).isSymLink());
+        QVERIFY(QFile::exists(p(QStringLiteral("other"))));
+    }
+
+    // The folder the program runs from is a path of this machine: a "\\" in one of its names stays as it is,
+    // and only what follows it is translated; another path with the same letters is translated as before.
+    void programFolderIsKeptAsItIs() {
+        const QString folder = p(QStringLiteral("films\\2024"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(p(QStringLiteral("films/2024"))));
+        writeFile(folder + QStringLiteral("/kobu.mdb"), "mine");
+        platform::App::setPath(folder);
+        const auto restore = qScopeGuard([] { platform::App::setPath(QString()); });
+        QCOMPARE(nativePath(folder + QStringLiteral("\\KOBU.MDB")), folder + QStringLiteral("/kobu.mdb"));
+        QCOMPARE(nativePath(folder), folder);
+        QVERIFY(FileSystemObject().FileExists(platform::App::Path() + QStringLiteral("\\kobu.mdb")));
+        QCOMPARE(nativePath(p(QStringLiteral("films\\2025\\x"))), p(QStringLiteral("films/2025/x")));
     }
 
     void folders() {

@@ -11,6 +11,10 @@
 // Runs the SQL on the folder's file inside a transaction, with a cache so small that the changed pages
 // reach the file before the commit, and kills itself before committing: the file is left with a hot
 // journal beside it.
+//
+// crashstep <program folder> wal <file> <sql>
+// Puts the folder's file in write-ahead mode, as the stock sqlite3 tool can, runs the SQL (each statement
+// committed) and kills itself: the changes are left in the -wal beside the file, not yet in the file.
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/zip.h"
@@ -30,11 +34,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 5) return 2;
     const QString action = QString::fromLocal8Bit(argv[2]);
-    if (action == QLatin1String("write")) {
+    if (action == QLatin1String("write") || action == QLatin1String("wal")) {
         sqlite3* db = nullptr;
+        const char* start = action == QLatin1String("wal") ? "PRAGMA journal_mode = WAL" : "PRAGMA cache_size = 1; BEGIN";
         if (sqlite3_open(QFile::encodeName(QDir(QString::fromLocal8Bit(argv[1])).filePath(QString::fromLocal8Bit(argv[3]))).constData(),
                          &db) != SQLITE_OK ||
-            sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, start, nullptr, nullptr, nullptr) != SQLITE_OK ||
             sqlite3_exec(db, argv[4], nullptr, nullptr, nullptr) != SQLITE_OK)
             return 4;
         ::kill(::getpid(), SIGKILL);

@@ -44,6 +44,17 @@ class CrashTest : public QObject {
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
     }
 
+    // Opens the backup screen, clicks Backup (Command1) or Restore (Command2) with the drive answering,
+    // and closes the screen.
+    static void clickOnBackupScreen(FloppyDrive& drive, const char* button) {
+        const bool backingUp = qstrcmp(button, "Command1") == 0;
+        kobu::screens::show(QStringLiteral("frmBackup"));
+        platform::Form* screen = kobu::screens::loaded(QStringLiteral("frmBackup"));
+        drive.serve(screen->findChild<platform::zip::Component*>(backingUp ? "DZIP1" : "DUNZIP1"), backingUp);
+        screen->findChild<CommandButton*>(QString::fromLatin1(button))->click();
+        screen->Unload();
+    }
+
   private slots:
     void init() {
         Form::setProgramEndHook([] {});
@@ -114,6 +125,7 @@ class CrashTest : public QObject {
         QTest::addColumn<int>("occurrence");
         QTest::addColumn<bool>("stray"); // a kobuo.mdb of no upgrade stands beside both files
         QTest::newRow("mark written") << "upgrade-marked" << 1 << false;
+        QTest::newRow("mark written beside a stray put aside") << "upgrade-marked" << 1 << true;
         QTest::newRow("stray kobuo.mdb put aside") << "upgrade-set-aside" << 1 << true;
         QTest::newRow("kobu.mdb moved beside a stray") << "upgrade-moved-old" << 1 << true;
         QTest::newRow("kobu.mdb moved to kobuo.mdb") << "upgrade-moved-old" << 1 << false;
@@ -203,6 +215,81 @@ class CrashTest : public QObject {
         closeWindows();
     }
 
+    // A writer that put a file in write-ahead mode (as the stock sqlite3 tool can) and was killed leaves its
+    // latest changes in the -wal beside the file. Every one of them is there after an upgrade, whichever
+    // file it was; after an erase (every row erased, those of the -wal too, and the Settings row keeps its
+    // change); after a backup restored. No -wal or -shm stays beside any name, and each file is whole.
+    void walLeftByAKilledWriter_data() {
+        QTest::addColumn<QString>("action"); // upgrade, erase or backup
+        QTest::addColumn<QString>("file");
+        QTest::newRow("upgrade, kobu.mdb") << "upgrade" << "kobu.mdb";
+        QTest::newRow("upgrade, kobu120.mdb") << "upgrade" << "kobu120.mdb";
+        QTest::newRow("upgrade, a stray kobuo.mdb") << "upgrade" << "kobuo.mdb";
+        QTest::newRow("erase") << "erase" << "kobu.mdb";
+        QTest::newRow("backup and restore") << "backup" << "kobu.mdb";
+    }
+    void walLeftByAKilledWriter() {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        ProgramFolder folder;
+        if (action == QLatin1String("upgrade"))
+            writeUpgradeFolder(folder);
+        else
+            folder.writeSample(QStringLiteral("kobu.mdb"), 60);
+        if (file == QLatin1String("kobuo.mdb")) folder.writeSample(file, 7);
+        const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
+        const QString sql = QStringLiteral(
+            "INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (901, 'Kept In The Log', -1), (902, 'Kept Too', 0);"
+            "INSERT INTO BORR (BOR_NUMBER, BOR_NAME) VALUES (77, 'Late Borrower'); UPDATE Settings SET P_ORIENT = 0;");
+        // The same changes made in the ordinary way, on a copy: what the file should hold.
+        QVERIFY(QFile::copy(folder.file(file), folder.file(QStringLiteral("expected.db"))));
+        folder.sqlite(QStringLiteral("expected.db"), sql);
+        const QString expected = dumpRecords(folder, QStringLiteral("expected.db"));
+        const QString orientation = folder.sqlite(QStringLiteral("expected.db"), QStringLiteral("SELECT P_ORIENT FROM Settings"));
+        int rows = 0;
+        for (const char* t : {"FILMREF", "BORR", "FTYPE", "VFORMAT"})
+            rows += rowCount(folder, QStringLiteral("expected.db"), QString::fromLatin1(t));
+        QFile::remove(folder.file(QStringLiteral("expected.db")));
+
+        QProcess writer;
+        writer.start(QStringLiteral(CRASH_STEP_PROGRAM), {folder.path(), QStringLiteral("wal"), file, sql});
+        QVERIFY(writer.waitForFinished(120000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QVERIFY(folder.exists(file + QStringLiteral("-wal")));
+
+        MsgBoxScript boxes;
+        QString result = QStringLiteral("kobu.mdb");
+        if (action == QLatin1String("upgrade")) {
+            startAgain(boxes);
+            if (file == QLatin1String("kobuo.mdb")) result = QStringLiteral("kobuo-1.mdb");
+            QCOMPARE(dumpRecords(folder, result), file == QLatin1String("kobu120.mdb") ? earlier : expected);
+            if (file == QLatin1String("kobu120.mdb"))
+                QCOMPARE(folder.sqlite(result, QStringLiteral("SELECT P_ORIENT FROM Settings")), orientation);
+            else if (file == QLatin1String("kobuo.mdb"))
+                QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
+            closeWindows();
+        } else if (action == QLatin1String("erase")) {
+            int erased = 0;
+            kobu::services::setStepListener([&](const char* step) { erased += qstrcmp(step, "erase-row") == 0; });
+            kobu::screens::show(QStringLiteral("frmDelete"));
+            kobu::screens::loaded(QStringLiteral("frmDelete"))->findChild<CommandButton*>(QStringLiteral("cmdDelete"))->click();
+            kobu::services::setStepListener({});
+            QCOMPARE(erased, rows);
+            QCOMPARE(dumpRecords(folder, result), QStringLiteral("FILMREF:\n\nBORR:\n\nFTYPE:\n\nVFORMAT:\n\n"));
+            QCOMPARE(folder.sqlite(result, QStringLiteral("SELECT P_ORIENT FROM Settings")), orientation);
+            closeWindows();
+        } else {
+            FloppyDrive drive;
+            clickOnBackupScreen(drive, "Command1");
+            folder.sqlite(result, QStringLiteral("DELETE FROM FILMREF; DELETE FROM BORR"));
+            clickOnBackupScreen(drive, "Command2");
+            QCOMPARE(dumpRecords(folder, result), expected);
+        }
+        QCOMPARE(folder.sqlite(result, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        for (const QString& name : folder.files())
+            QVERIFY2(!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")), qPrintable(name));
+    }
+
     // Killed while the backup writes onto a disk with room beside the earlier backup: the disk still
     // holds the earlier backup whole, and it restores; the next backup clears what the killed one left.
     void killedDuringTheBackup_data() {
@@ -215,14 +302,7 @@ class CrashTest : public QObject {
         ProgramFolder folder;
         folder.writeSample(QStringLiteral("kobu.mdb"), 60);
         FloppyDrive drive;
-        auto run = [&](const char* button, bool backingUp) {
-            kobu::screens::show(QStringLiteral("frmBackup"));
-            platform::Form* screen = kobu::screens::loaded(QStringLiteral("frmBackup"));
-            drive.serve(screen->findChild<platform::zip::Component*>(backingUp ? "DZIP1" : "DUNZIP1"), backingUp);
-            screen->findChild<CommandButton*>(QString::fromLatin1(button))->click();
-            screen->Unload();
-        };
-        run("Command1", true);
+        clickOnBackupScreen(drive, "Command1");
         drive.takeOutLast();
         const QString earlier = dumpRecords(folder, QStringLiteral("kobu.mdb"));
         drive.insert(1);
@@ -239,9 +319,9 @@ class CrashTest : public QObject {
         disk.close();
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.new")}));
-        run("Command2", false); // the disk holds its earlier backup whole: nothing is put back on it
+        clickOnBackupScreen(drive, "Command2"); // the disk holds its earlier backup whole: nothing is put back on it
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
-        run("Command1", true);
+        clickOnBackupScreen(drive, "Command1");
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         QStringList shown;
         for (const auto& call : drive.callsExceptMedia()) shown << call.text.section(QLatin1String("\r\n"), 0, 0);

@@ -6,6 +6,7 @@
 #include "services_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
 
@@ -220,6 +221,7 @@ class UpgradeTest : public WindowTestBase {
         QTest::newRow("after the moves") << "kobuo+sample";
         QTest::newRow("after the copy") << "kobuo+copied";
         QTest::newRow("after kobuo.mdb went") << "copied";
+        QTest::newRow("after the moves, the new version installed again") << "kobuo+sample+kobu120";
     }
     void unfinishedUpgradeComesBack() {
         QFETCH(QString, state);
@@ -235,6 +237,7 @@ class UpgradeTest : public WindowTestBase {
             QVERIFY(QFile::copy(folder->file("kobuo.mdb"), folder->file("kobu.mdb")));
         }
         if (state == QLatin1String("copied")) QFile::remove(folder->file("kobuo.mdb"));
+        if (state == QLatin1String("kobuo+sample+kobu120")) folder->writeSample("kobu120.mdb", 20);
         start();
         runToTheEnd();
         QCOMPARE(boxes->count(), 0);
@@ -279,35 +282,71 @@ class UpgradeTest : public WindowTestBase {
     // nothing is moved, the window stays on its first page, and the next start says the same.
     void unusableFileMovesNothing_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("change"); // SQL, or "empty" / "text" / "damaged" / "journal"
+        // SQL, or "empty" / "text" / "damaged" / "journal" / "read-only" / "link" / "mark" (another file in
+        // the mark's place)
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("earlierChange"); // SQL run on kobu.mdb as well
         QTest::addColumn<QStringList>("said");
         const QStringList oldDb{"The upgrade can not use your old Database:", "kobu.mdb"};
         const QStringList newDb{"The upgrade can not use the new Database of this version:", "kobu120.mdb"};
-        QTest::newRow("zero-byte kobu.mdb") << "kobu.mdb" << "empty" << oldDb + QStringList{"The file is empty or is not a database."};
-        QTest::newRow("kobu.mdb not a database") << "kobu.mdb" << "text" << oldDb + QStringList{"The file is empty or is not a database."};
-        QTest::newRow("damaged kobu.mdb") << "kobu.mdb" << "damaged" << oldDb + QStringList{"The file is damaged."};
+        QTest::newRow("zero-byte kobu.mdb") << "kobu.mdb" << "empty" << "" << oldDb + QStringList{"The file is empty or is not a database."};
+        QTest::newRow("kobu.mdb not a database") << "kobu.mdb" << "text" << "" << oldDb + QStringList{"The file is empty or is not a database."};
+        QTest::newRow("damaged kobu.mdb") << "kobu.mdb" << "damaged" << "" << oldDb + QStringList{"The file is damaged."};
         QTest::newRow("kobu.mdb without BORR")
-            << "kobu.mdb" << "DROP TABLE BORR"
+            << "kobu.mdb" << "DROP TABLE BORR" << ""
             << oldDb + QStringList{"It is not a Zantiv Video Library database: it has no table BORR."};
         QTest::newRow("kobu.mdb without FILMREF.BOR_TEL")
-            << "kobu.mdb" << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL"
+            << "kobu.mdb" << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL" << ""
             << oldDb + QStringList{"It is not a Zantiv Video Library database: its table FILMREF has no field BOR_TEL."};
         QTest::newRow("kobu.mdb with a change that cannot be undone")
-            << "kobu.mdb" << "journal"
+            << "kobu.mdb" << "journal" << ""
             << oldDb + QStringList{"It was left with an unfinished change that could not be undone: the file or the "
                                    "folder can not be written."};
-        QTest::newRow("zero-byte kobu120.mdb") << "kobu120.mdb" << "empty" << newDb + QStringList{"The file is empty or is not a database."};
+        QTest::newRow("zero-byte kobu120.mdb") << "kobu120.mdb" << "empty" << "" << newDb + QStringList{"The file is empty or is not a database."};
         QTest::newRow("kobu120.mdb without P_ORIENT")
-            << "kobu120.mdb" << "ALTER TABLE Settings DROP COLUMN P_ORIENT"
+            << "kobu120.mdb" << "ALTER TABLE Settings DROP COLUMN P_ORIENT" << ""
             << newDb + QStringList{"It is not a Zantiv Video Library database: its table Settings has no field P_ORIENT."};
+        QTest::newRow("kobu.mdb read-only") << "kobu.mdb" << "read-only" << "" << oldDb + QStringList{"The file is read-only."};
+        QTest::newRow("kobu120.mdb a link")
+            << "kobu120.mdb" << "link" << ""
+            << newDb + QStringList{"It is a link to another file, not a file of its own in the folder."};
+        QTest::newRow("kobu120.mdb requiring a lead actor the old films lack")
+            << "kobu120.mdb"
+            << "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'LEAD_ACTOR  VARCHAR(255)', "
+               "'LEAD_ACTOR  VARCHAR(255) NOT NULL') WHERE name = 'FILMREF'"
+            << ""
+            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"Endless Compass\"",
+                                   "Reserved error (NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message "
+                                   "for this error."};
+        QTest::newRow("kobu120.mdb with film names unique without regard to case")
+            << "kobu120.mdb" << "CREATE UNIQUE INDEX FilmName ON FILMREF (F_NAME COLLATE NOCASE)"
+            << "UPDATE FILMREF SET F_NAME = 'MINE 2' WHERE rowid = 8; UPDATE FILMREF SET F_NAME = 'mine 2' WHERE rowid = 9"
+            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"mine 2\"",
+                                   "Reserved error (UNIQUE constraint failed: FILMREF.F_NAME); there is no message for "
+                                   "this error."};
+        QTest::newRow("another file in the mark's place")
+            << "kobu-upgrade.mark" << "mark" << ""
+            << QStringList{"The upgrade can not write its mark in place of this file:", "kobu-upgrade.mark",
+                           "It is not a mark the upgrade wrote."};
     }
     void unusableFileMovesNothing() {
         QFETCH(QString, file);
         QFETCH(QString, change);
+        QFETCH(QString, earlierChange);
         QFETCH(QStringList, said);
         writeUpgradeFolder(*folder);
+        if (!earlierChange.isEmpty()) folder->sqlite("kobu.mdb", earlierChange);
         QFile f(folder->file(file));
-        if (change == QLatin1String("empty") || change == QLatin1String("text")) {
+        if (change == QLatin1String("mark")) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("my notes\n");
+        } else if (change == QLatin1String("read-only")) {
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+        } else if (change == QLatin1String("link")) {
+            QVERIFY(QDir(folder->path()).mkdir("elsewhere"));
+            QVERIFY(f.rename(folder->file("elsewhere/kobu120.mdb")));
+            QVERIFY(QFile::link(folder->file("elsewhere/kobu120.mdb"), folder->file(file)));
+        } else if (change == QLatin1String("empty") || change == QLatin1String("text")) {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             if (change == QLatin1String("text")) f.write("REF_NUMBER;F_NAME\n1;Alpha\n");
         } else if (change == QLatin1String("journal")) { // one the engine can neither read nor remove
@@ -334,8 +373,9 @@ class UpgradeTest : public WindowTestBase {
             const QStringList lines = boxes->last().text.split("\r\n");
             QCOMPARE(lines.value(0), said[0]);
             QCOMPARE(lines.value(1), QDir::toNativeSeparators(folder->file(said[1])));
-            QCOMPARE(lines.value(2), said[2]);
-            QCOMPARE(lines.value(4), QStringLiteral("Nothing has been moved or changed."));
+            QCOMPARE(lines.mid(2, said.size() - 2), said.mid(2)); // what is wrong, in a line or two
+            QCOMPARE(lines.value(said.size()), QString());
+            QCOMPARE(lines.value(said.size() + 1), QStringLiteral("Nothing has been moved or changed."));
             QCOMPARE(lines.last(), QStringLiteral("Click OK Button To Return."));
             if (run == 1) firstText = boxes->last().text;
             QCOMPARE(boxes->last().text, firstText);
@@ -353,8 +393,9 @@ class UpgradeTest : public WindowTestBase {
         }
     }
 
-    // Once the files are moved, a journal that cannot be settled beside the new kobu.mdb stops the next
-    // start's Start Upgrade with the message, before the copy writes into it or the compaction copies it.
+    // Once the files are moved, a journal that cannot be settled beside the new kobu.mdb stops the resumed
+    // upgrade before the copy writes into it. Nor can kobuo.mdb take the name kobu.mdb again, beside that
+    // journal: the message says where the records are and what to do, the program ends, nothing is moved.
     void unsettledNewDatabaseStopsTheResumedUpgrade() {
         writeUpgradeFolder(*folder);
         kobu::services::WriteUpgradeMark();
@@ -364,16 +405,156 @@ class UpgradeTest : public WindowTestBase {
         const QStringList files = folder->files();
         const QByteArray moved = fileBytes(folder->file("kobu.mdb"));
         start();
-        QVERIFY(!end->runs([&] { button("cmdContinue")->click(); }));
+        QVERIFY(end->runs([&] { button("cmdContinue")->click(); }));
         QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().flags, 16);
         const QStringList lines = boxes->last().text.split("\r\n");
-        QCOMPARE(lines.value(0), QStringLiteral("The upgrade can not use the new Database of this version:"));
-        QCOMPARE(lines.value(1), QDir::toNativeSeparators(folder->file("kobu.mdb")));
-        QCOMPARE(lines.value(5), QStringLiteral("Make sure the program folder and the file can be written, then "
-                                                "start the upgrade again."));
+        QCOMPARE(lines.mid(0, 5),
+                 (QStringList{"The upgrade could not be finished:", QDir::toNativeSeparators(folder->file("kobu.mdb")),
+                              "It was left with an unfinished change that could not be undone: the file or the folder "
+                              "can not be written.",
+                              "", "Your records are in this file:"}));
+        QCOMPARE(lines.value(5), QDir::toNativeSeparators(folder->file("kobuo.mdb")));
+        QCOMPARE(lines.value(7), QStringLiteral("Make sure the program folder and the files can be written, then "
+                                                "start the program again."));
         QCOMPARE(folder->files(), files);
         QCOMPARE(fileBytes(folder->file("kobu.mdb")), moved);
-        QCOMPARE(shownPage().title, QStringLiteral("Upgrade Step 1 of 4"));
+    }
+
+    // An upgrade resumed after a stop that cannot go on ends once: the message says what went wrong and
+    // where the records are, the database that holds them is kobu.mdb again, the mark goes, and the user
+    // goes on with the records in the Film Reference screen. The next start does not come back to it.
+    void resumedUpgradeThatCannotGoOnEndsOnce_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("said");    // the message's lines; "@name": the path of that file
+        QTest::addColumn<QStringList>("after");   // the files then
+        QTest::addColumn<bool>("offeredAgain");   // the next start offers the upgrade, which refuses at once
+        const QString first = "The upgrade could not be finished:", ok = "Click OK Button To Return.";
+        const QString asBefore = "Your records are in this file, as they were before the upgrade:";
+        QTest::newRow("the new database requires a lead actor the old films lack")
+            << "lead actor"
+            << QStringList{first, "@kobu120.mdb",
+                           "Your old records do not fit its tables: FILMREF \"Endless Compass\"",
+                           "Reserved error (NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message for "
+                           "this error.",
+                           "", asBefore, "@kobu.mdb", "The upgrade will be offered again at the next start.", ok}
+            << QStringList{"kobu.mdb", "kobu120.mdb"} << true;
+        QTest::newRow("the compaction fails")
+            << "compaction"
+            << QStringList{first, "Run-time error 70: Permission denied", "",
+                           "Your records are in this file, in the new Database:", "@kobu.mdb", ok}
+            << QStringList{"kobu.mdb"} << false;
+        QTest::newRow("the new database is missing")
+            << "missing"
+            << QStringList{first, "@kobu120.mdb", "The file is missing.", "", asBefore, "@kobu.mdb",
+                           "Install Zantiv Video Library again to upgrade them.", ok}
+            << QStringList{"kobu.mdb"} << false;
+    }
+    void resumedUpgradeThatCannotGoOnEndsOnce() {
+        QFETCH(QString, trouble);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, after);
+        QFETCH(bool, offeredAgain);
+        writeUpgradeFolder(*folder);
+        const QString earlier = dumpRecords(*folder, "kobu.mdb");
+        kobu::services::WriteUpgradeMark();
+        QVERIFY(QFile::rename(folder->file("kobu.mdb"), folder->file("kobuo.mdb")));
+        if (trouble == QLatin1String("missing"))
+            QVERIFY(QFile::remove(folder->file("kobu120.mdb")));
+        else
+            QVERIFY(QFile::rename(folder->file("kobu120.mdb"), folder->file("kobu.mdb")));
+        if (trouble == QLatin1String("lead actor"))
+            folder->sqlite("kobu.mdb", "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
+                                       "'LEAD_ACTOR  VARCHAR(255)', 'LEAD_ACTOR  VARCHAR(255) NOT NULL') WHERE name = 'FILMREF'");
+        if (trouble == QLatin1String("compaction")) // the compaction's copy cannot be written
+            QVERIFY(QDir(folder->path()).mkdir("kobu-b.mdb"));
+        const QByteArray newDatabase = fileBytes(folder->file("kobu.mdb"));
+        for (QString& line : said)
+            if (line.startsWith(u'@')) line = QDir::toNativeSeparators(folder->file(line.mid(1)));
+
+        start();
+        QVERIFY(!end->runs([&] {
+            for (int click = 0; click < 4 && kobu::screens::loaded("frmUpgrade1"); ++click) button("cmdContinue")->click();
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen = nullptr;
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().flags, 16);
+        QCOMPARE(boxes->last().text.split("\r\n"), said);
+        QCOMPARE(folder->files(), after);
+        QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
+        if (after.contains("kobu120.mdb")) QCOMPARE(fileBytes(folder->file("kobu120.mdb")), newDatabase);
+        QVERIFY(!kobu::screens::loaded("frmUpgrade1"));
+        QVERIFY(kobu::screens::loaded("frmFilmRef"));
+
+        kobu::screens::loaded("frmFilmRef")->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        registerProgramWindows();
+        boxes->clear();
+        QVERIFY(!end->runs(ZantivGlobals::Main));
+        if (offeredAgain) {
+            screen = kobu::screens::loaded("frmUpgrade1");
+            QVERIFY(screen);
+            QVERIFY(!end->runs([&] { button("cmdContinue")->click(); }));
+            QCOMPARE(boxes->count(), 1);
+            QVERIFY(boxes->last().text.split("\r\n").contains(QStringLiteral("Nothing has been moved or changed.")));
+            QCOMPARE(folder->files(), after);
+        } else {
+            QCOMPARE(boxes->count(), 0);
+            QVERIFY(kobu::screens::loaded("frmFilmRef"));
+        }
+    }
+
+    // The work files of the erase and the upgrade are made afresh: a link found at the name of one (left
+    // by anyone) is replaced as the link it is, never followed, and the file it leads to - or the name it
+    // leads to, where nothing is - stays as it was. Names the program no longer writes stay untouched.
+    void workFilesNeverFollowLinks_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("nowhere"); // the link leads to a name where nothing is
+        QTest::newRow("erase, kobu-b.mdb") << "erase" << "kobu-b.mdb" << false;
+        QTest::newRow("erase, kobu-c.mdb leading nowhere") << "erase" << "kobu-c.mdb" << true;
+        QTest::newRow("erase, kobu.mdb.new") << "erase" << "kobu.mdb.new" << false;
+        QTest::newRow("erase, kobu.mdb.new leading nowhere") << "erase" << "kobu.mdb.new" << true;
+        QTest::newRow("upgrade, kobu-b.mdb") << "upgrade" << "kobu-b.mdb" << false;
+        QTest::newRow("upgrade, kobu-c.mdb leading nowhere") << "upgrade" << "kobu-c.mdb" << true;
+        QTest::newRow("upgrade, kobu-upgrade.mark-new") << "upgrade" << "kobu-upgrade.mark-new" << false;
+        QTest::newRow("upgrade, kobu-upgrade.mark.new") << "upgrade" << "kobu-upgrade.mark.new" << false;
+    }
+    void workFilesNeverFollowLinks() {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(bool, nowhere);
+        const bool erase = action == QLatin1String("erase");
+        if (erase)
+            folder->writeSample("kobu.mdb", 40);
+        else
+            writeUpgradeFolder(*folder);
+        const QString earlier = dumpRecords(*folder, "kobu.mdb");
+        QVERIFY(QDir(folder->path()).mkdir("elsewhere"));
+        const QString target = folder->file(nowhere ? "elsewhere/nothing" : "elsewhere/notes");
+        if (!nowhere) {
+            QFile notes(target);
+            QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("my own notes\n") > 0);
+        }
+        QVERIFY(QFile::link(target, folder->file(name)));
+
+        if (erase) {
+            openScreen("frmDelete");
+            button("cmdDelete")->click();
+            QCOMPARE(rowCount(*folder, "kobu.mdb", "FILMREF"), 0);
+        } else {
+            start();
+            runToTheEnd();
+            QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
+        }
+        QCOMPARE(boxes->count(), erase ? 2 : 0); // the erase's two questions
+        if (nowhere)
+            QVERIFY(!QFileInfo::exists(target));
+        else
+            QCOMPARE(fileBytes(target), QByteArray("my own notes\n"));
+        QVERIFY(!QFileInfo(folder->file("kobu.mdb")).isSymLink());
+        QCOMPARE(folder->sqlite("kobu.mdb", "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 
     // An earlier database the copy can read but whose values do not all fit: each such value arrives as
