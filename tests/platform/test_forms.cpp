@@ -672,6 +672,61 @@ class TestForms : public QObject {
         QCOMPARE(image.pixelColor(label->geometry().bottomRight() + QPoint(4, 0)), toQColor(frame->BackColor()));
     }
 
+    // A label shows its whole caption: one its font draws wider than the box (or, on several lines, taller)
+    // is drawn in that font narrowed, and where narrowing is not enough, made smaller; one that fits keeps
+    // the font. Line ends in a caption start a new line, one for CR LF, as a lone CR or LF does.
+    void labelsShowTheirWholeCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("width");  // twips
+        QTest::addColumn<double>("height"); // twips
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("drawn"); // "own", "narrowed" or "smaller"
+        QTest::addColumn<int>("lines");
+        const QString sentence = QStringLiteral("Zantiv Video Library window position and size have been set to the default.");
+        QTest::newRow("fits") << "Film Name" << 1360.0 << 240.0 << false << "own" << 1;
+        QTest::newRow("a little too wide") << sentence << 6000.0 << 252.0 << false << "narrowed" << 1;
+        QTest::newRow("far too wide") << sentence << 2000.0 << 252.0 << false << "smaller" << 1;
+        QTest::newRow("too many lines") << sentence + u' ' + sentence << 3000.0 << 615.0 << true << "smaller" << 3;
+        QTest::newRow("line ends") << "The file C:\\kobu.mdb already exists.\r\nDo you want to overwrite it?\rYes or No"
+                                   << 6495.0 << 800.0 << true << "own" << 3;
+    }
+    void labelsShowTheirWholeCaption() {
+        QFETCH(QString, caption);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(bool, wrap);
+        QFETCH(QString, drawn);
+        QFETCH(int, lines);
+        QWidget window;
+        auto* label = add<Label>(&window, "Label1", {.caption = caption, .at = {0, 0, width, height},
+                                                     .font = {"MS Sans Serif", 9.75, Regular}});
+        label->setWordWrap(wrap);
+        const QFont own = label->font(), font = label->drawnFont();
+        QCOMPARE(drawn == QLatin1String("own"), font == own);
+        QCOMPARE(drawn == QLatin1String("smaller"), font.pointSizeF() < own.pointSizeF());
+        if (drawn != QLatin1String("own")) QVERIFY(font.stretch() < 100 && font.stretch() >= 75);
+
+        QString text = caption;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        const QRectF needed = QFontMetricsF(font).boundingRect(QRectF(label->contentsRect()),
+                                                               wrap ? Qt::TextWordWrap : 0, text);
+        QVERIFY2(needed.width() <= label->width(), qPrintable(QString::number(needed.width())));
+        if (lines > 1) QVERIFY2(needed.height() <= label->height(), qPrintable(QString::number(needed.height())));
+
+        // The lines drawn: runs of pixel rows with ink.
+        const QImage image = label->grab().toImage();
+        const QColor back = image.pixelColor(image.width() - 1, image.height() - 1);
+        int runs = 0;
+        bool inked = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixelColor(x, y) != back;
+            if (ink && !inked) ++runs;
+            inked = ink;
+        }
+        QCOMPARE(runs, lines);
+    }
+
     void colourValues_data() {
         QTest::addColumn<uint>("value");
         QTest::addColumn<QColor>("colour");
