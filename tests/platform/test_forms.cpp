@@ -588,6 +588,35 @@ class TestForms : public QObject {
         QVERIFY(form->ScaleHeight() < 4500.0f); // the menu bar takes its part
     }
 
+    // A window shown where it would not lie whole on the screen is moved onto it, and made no larger than
+    // the screen unless its border is fixed; once shown it goes where it is put.
+    void windowsAreShownWhole_data() {
+        QTest::addColumn<QRect>("placed"); // pixels, relative to the screen's area
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QRect>("shown");
+        const QSize area = screenAreas().first().size();
+        QTest::newRow("whole") << QRect(10, 20, 300, 200) << false << QRect(10, 20, 300, 200);
+        QTest::newRow("partly off") << QRect(-50, area.height() - 100, 300, 200) << false
+                                    << QRect(0, area.height() - 200, 300, 200);
+        QTest::newRow("larger") << QRect(40, 40, area.width() + 100, 200) << false << QRect(0, 40, area.width(), 200);
+        QTest::newRow("larger, fixed border") << QRect(40, 40, area.width() + 100, 200) << true
+                                              << QRect(0, 40, area.width() + 100, 200);
+    }
+    void windowsAreShownWhole() {
+        QFETCH(QRect, placed);
+        QFETCH(bool, fixed);
+        QFETCH(QRect, shown);
+        const QPoint origin = screenAreas().first().topLeft();
+        auto* form = new Probe("frmAbout", log_);
+        if (fixed) form->setBorderStyle(Form::Border::FixedDialog);
+        form->Move(pixelsToTwipsX(origin.x() + placed.x()), pixelsToTwipsY(origin.y() + placed.y()),
+                   pixelsToTwipsX(placed.width()), pixelsToTwipsY(placed.height()));
+        form->Show();
+        QCOMPARE(form->frameGeometry(), shown.translated(origin));
+        form->Move(pixelsToTwipsX(origin.x() - 50), pixelsToTwipsY(origin.y()));
+        QCOMPARE(form->frameGeometry().topLeft(), origin - QPoint(50, 0));
+    }
+
     void controlsSitAtTheirTwipPlaces() {
         auto* form = new Probe("frmFilmRef", log_);
         auto* frame = add<Frame>(form->client(), "framePNScroll",
