@@ -1,6 +1,6 @@
-// Every window of the program as a user sees it: each label shows its whole caption at the designed size
-// and at the sizes the resizing control gives the full-size screens when their window is made smaller or
-// larger.
+// The program as a user meets it: started where there is no desktop session, it says so and how to look
+// at it; and in every window each label shows its whole caption at the designed size and at the sizes the
+// resizing control gives the full-size screens when their window is made smaller or larger.
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/screens.h"
@@ -14,6 +14,7 @@
 #include "support/screentest.h"
 
 #include <QFontMetricsF>
+#include <QProcess>
 #include <QtTest>
 
 using namespace testing;
@@ -42,6 +43,33 @@ class ScreensTest : public ScreenTest<> {
                        "frmOverwrite", "frmUpgrade1"});
         drive.reset();
         releaseFixtures();
+    }
+
+    // Without a desktop session to show its windows in, the program says so plainly and how to look at it
+    // on a virtual screen, and ends as a start that failed.
+    void startWithoutADesktopSaysSo_data() {
+        QTest::addColumn<QString>("display"); // "" for none
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none") << "" << "there is no desktop session to show the windows in";
+        QTest::newRow("one that does not answer") << ":4711" << "the desktop session named by DISPLAY=:4711 could not be reached";
+    }
+    void startWithoutADesktopSaysSo() {
+        QFETCH(QString, display);
+        QFETCH(QString, said);
+        QProcess kobu;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+        if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
+        kobu.setProcessEnvironment(environment);
+        kobu.setWorkingDirectory(folder->path());
+        kobu.start(QStringLiteral(KOBU_PROGRAM), {});
+        QVERIFY(kobu.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(kobu.readAllStandardError());
+        QCOMPARE(kobu.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kobu.exitCode(), 1);
+        QVERIFY2(errors.contains(said), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("xvfb-run")) && errors.contains(QStringLiteral("openbox")), qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("Reinstalling")), qPrintable(errors));
     }
 
     // Each label's caption, measured in the font it is drawn with, fits the label's box: no wider, and a
