@@ -5,8 +5,6 @@
 #include "platform/com.h"
 #include "platform/runtime.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -33,14 +31,12 @@ std::optional<std::int32_t> storedTwips(const QVariant& value) {
     return RoundTwips(twips);
 }
 
-// Whether a window of this size and place can be seen and used: a size of at least one pixel, and some
-// of it on one of the screens.
-bool usableWindow(std::int32_t height, std::int32_t left, std::int32_t top, std::int32_t width) {
-    const QRect window(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-    if (window.width() <= 0 || window.height() <= 0) return false;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(),
-                       [&](const QScreen* screen) { return screen->geometry().intersects(window); });
+// Whether a window of this size and place can be seen and used: no smaller than half the default size,
+// and some of it on one of the screens.
+bool usableWindow(const WindowGeometry& g, const QList<QRect>& areas) {
+    if (g.width < kDefaultWidth / 2 || g.height < kDefaultHeight / 2) return false;
+    const QRect window(twipsToPixelsX(g.left), twipsToPixelsY(g.top), twipsToPixelsX(g.width), twipsToPixelsY(g.height));
+    return std::any_of(areas.begin(), areas.end(), [&](const QRect& area) { return area.intersects(window); });
 }
 } // namespace
 
@@ -63,34 +59,37 @@ void StoreWindowGeometry(dao::Recordset& settings, const Form& window) {
     settings.Update();
 }
 
-namespace {
-
-void copyStoredGeometry(dao::Recordset& settings) {
-    if (settings.RecordCount() > 0) {
-        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
-        const auto height = storedTwips(settings.field(QStringLiteral("USER_H")));
-        const auto left = storedTwips(settings.field(QStringLiteral("USER_L")));
-        const auto top = storedTwips(settings.field(QStringLiteral("USER_T")));
-        const auto width = storedTwips(settings.field(QStringLiteral("USER_W")));
-        if (height && left && top && width && usableWindow(*height, *left, *top, *width)) {
-            ScreenHeight = *height;
-            ScreenLeft = *left;
-            ScreenTop = *top;
-            ScreenWidth = *width;
-            return;
-        }
+WindowGeometry GeometryFromRow(const QVariant& height, const QVariant& left, const QVariant& top,
+                               const QVariant& width, const QList<QRect>& areas) {
+    const auto h = storedTwips(height), l = storedTwips(left), t = storedTwips(top), w = storedTwips(width);
+    if (h && l && t && w) {
+        const WindowGeometry stored{*h, *l, *t, *w};
+        if (usableWindow(stored, areas)) return stored;
     }
-    ScreenHeight = std::int32_t(kDefaultHeight);
-    ScreenLeft = centredEdge(platform::Screen::Width(), kDefaultWidth);
-    ScreenTop = centredEdge(platform::Screen::Height(), kDefaultHeight);
-    ScreenWidth = std::int32_t(kDefaultWidth);
+    const QRect primary = areas.isEmpty() ? QRect() : areas.first();
+    return WindowGeometry{std::int32_t(kDefaultHeight),
+                          RoundTwips(pixelsToTwipsX(primary.left())) +
+                              centredEdge(pixelsToTwipsX(primary.width()), kDefaultWidth),
+                          RoundTwips(pixelsToTwipsY(primary.top())) +
+                              centredEdge(pixelsToTwipsY(primary.height()), kDefaultHeight),
+                          std::int32_t(kDefaultWidth)};
 }
-
-} // namespace
 
 void LoadSharedGeometry(dao::Recordset& settings) {
     if (ScreenPositionLoaded) return;
-    copyStoredGeometry(settings);
+    QVariant height, left, top, width; // Null: no row
+    if (settings.RecordCount() > 0) {
+        if (settings.Eof() || settings.Bof()) settings.MoveFirst();
+        height = settings.field(QStringLiteral("USER_H"));
+        left = settings.field(QStringLiteral("USER_L"));
+        top = settings.field(QStringLiteral("USER_T"));
+        width = settings.field(QStringLiteral("USER_W"));
+    }
+    const WindowGeometry g = GeometryFromRow(height, left, top, width, platform::screenAreas());
+    ScreenHeight = g.height;
+    ScreenLeft = g.left;
+    ScreenTop = g.top;
+    ScreenWidth = g.width;
     ScreenPositionLoaded = true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/forms.h"
 
 #include <QList>
+#include <QRect>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,11 +52,24 @@ void EditSettingsRow(platform::dao::Recordset& settings);
 // them) into the Settings row: EditSettingsRow, the four fields, update.
 void StoreWindowGeometry(platform::dao::Recordset& settings, const platform::Form& window);
 
+// A window's height, left, top and width in twips.
+struct WindowGeometry {
+    std::int32_t height = 0, left = 0, top = 0, width = 0;
+    bool operator==(const WindowGeometry&) const = default;
+};
+
+// The geometry that a stored height, left, top and width give on screens whose areas are `areas` (pixels,
+// the primary screen's first; see platform::screenAreas): the stored values, each rounded to a whole number
+// of twips, when they give a usable window; else the default geometry, 9495 x 6975 twips centred on the
+// primary screen. A usable window is at least half the default size each way (a smaller one is too small
+// to read or use) and lies at least partly on one of the screens; a Null, a text or a value beyond 32-bit
+// twips gives none. Where the window is shown it is kept whole on its screen (platform::keptWhole).
+WindowGeometry GeometryFromRow(const QVariant& height, const QVariant& left, const QVariant& top,
+                               const QVariant& width, const QList<QRect>& areas);
+
 // Once per run: while the shared geometry is not loaded, copies the Settings row's height, left, top and
-// width (the current row, the first one when none is current) into it, each rounded to a whole number of
-// twips, and marks it loaded; later calls leave it as it is. Values that give no usable window - a Null,
-// a size that is not positive, a value beyond 32-bit twips, a window on none of the screens - and a table
-// without its row give the default geometry instead: 9495 x 6975 twips centred on the screen.
+// width (the current row, the first one when none is current) into it through GeometryFromRow, and marks it
+// loaded; later calls leave it as it is. A table without its row gives the default geometry.
 void LoadSharedGeometry(platform::dao::Recordset& settings);
 
 // The edge that centres a window of `windowTwips` on a screen of `screenTwips`: the difference rounded to

@@ -567,6 +567,88 @@ void Label::applyRow(const Row& row) {
 
 void Label::setAlignment(Align align) { QLabel::setAlignment(qtAlignment(align) | Qt::AlignTop); }
 
+QString Label::shownText() const {
+    QString shown = text();
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar& c : shown)
+        if (c == u'\r')
+            c = u'\n';
+        else if (c != u'\n' && c.category() == QChar::Other_Control)
+            c = u' ';
+    return shown;
+}
+
+int Label::textFlags() const {
+    int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+    // As the toolkit's label does: with a buddy, "&" marks the access key.
+    if (buddy() && text().contains(u'&')) flags |= Qt::TextShowMnemonic;
+    return flags;
+}
+
+namespace {
+// Whether `text` drawn in `font` with `flags` keeps within `box`: no wider, and with more than one line no
+// taller. (The design's single-line boxes are at times a little lower than the stand-in fonts' lines; the
+// room below the baseline is not the caption's letters.)
+bool fitsBox(const QFont& font, const QString& text, const QSize& box, int flags) {
+    const QFontMetricsF metrics(font);
+    const QRectF needed = metrics.boundingRect(QRectF(QPointF(0, 0), QSizeF(box)), flags, text);
+    constexpr double kSlack = 0.01;
+    if (needed.width() > box.width() + kSlack) return false;
+    const bool oneLine = needed.height() < metrics.lineSpacing() * 1.5;
+    return oneLine || needed.height() <= box.height() + kSlack;
+}
+
+// The label's font narrowed, then made smaller, just enough for the caption to fit the box.
+QFont fittedFont(const QFont& font, const QString& text, const QSize& box, int flags) {
+    if (text.isEmpty() || box.isEmpty() || fitsBox(font, text, box, flags)) return font;
+    constexpr int kNarrowest = 75; // percent of the font's width
+    QFont fitted = font;
+    fitted.setStretch(kNarrowest);
+    if (fitsBox(fitted, text, box, flags)) {
+        int fits = kNarrowest, tooWide = 100;
+        while (tooWide - fits > 1) {
+            const int stretch = (fits + tooWide) / 2;
+            fitted.setStretch(stretch);
+            (fitsBox(fitted, text, box, flags) ? fits : tooWide) = stretch;
+        }
+        fitted.setStretch(fits);
+        return fitted;
+    }
+    const bool points = font.pointSizeF() > 0;
+    double fits = 0, tooLarge = points ? font.pointSizeF() : font.pixelSize();
+    const auto setSize = [&](double size) {
+        if (points)
+            fitted.setPointSizeF(size);
+        else
+            fitted.setPixelSize(std::max(1, int(size)));
+    };
+    for (int i = 0; i < 12; ++i) {
+        const double size = (fits + tooLarge) / 2;
+        setSize(size);
+        (fitsBox(fitted, text, box, flags) ? fits : tooLarge) = size;
+    }
+    setSize(std::max(fits, points ? 0.5 : 1.0));
+    return fitted;
+}
+} // namespace
+
+QFont Label::drawnFont() const {
+    const QString shown = shownText();
+    const QSize box = contentsRect().size();
+    const int flags = textFlags();
+    if (shown != fit_.text || font() != fit_.font || box != fit_.box || flags != fit_.flags)
+        fit_ = Fit{shown, font(), box, flags, fittedFont(font(), shown, box, flags)};
+    return fit_.drawn;
+}
+
+void Label::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setFont(drawnFont());
+    style()->drawItemText(&painter, contentsRect(), textFlags(), palette(), isEnabled(), shownText(),
+                          foregroundRole());
+}
+
 CommandButton::CommandButton(QWidget* parent) : ButtonControl(parent) {
     setAutoDefault(true); // Enter on the focused button clicks it
     connect(this, &QPushButton::clicked, this, [this] { runToolkitHandler([this] { emit Click(); }); });

@@ -315,6 +315,13 @@ class ComboBox : public ComboControl {
 // A label of fixed size (no auto-size); the design's multi-line labels call setWordWrap(true). Unless the
 // design gives it a back colour, it is drawn on its container's: a label inside a frame shows no rectangle
 // of its own.
+//
+// The whole caption is always shown. The fonts on this system stand in for the design's and many are wider,
+// so a caption that its font would draw wider than the label's box (or, on a multi-line label, taller) is
+// drawn in that font narrowed just enough to fit, and where even three quarters of its width is too wide, in
+// the narrowed font made smaller just enough. A caption that fits is drawn in the label's own font. Line ends
+// in a caption (CR LF, CR or LF) start a new line, as in a message box; any other control character is drawn
+// as a blank. Caption() gives back the caption as it was set.
 class Label : public LabelControl {
     Q_OBJECT
   public:
@@ -323,6 +330,25 @@ class Label : public LabelControl {
     QString Caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
     void setAlignment(Align align);
+    // The font the caption is drawn in now.
+    QFont drawnFont() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString shownText() const;
+    int textFlags() const;
+
+    // The last fit worked out, and what it was worked out for.
+    struct Fit {
+        QString text;
+        QFont font;
+        QSize box;
+        int flags = 0;
+        QFont drawn;
+    };
+    mutable Fit fit_;
 };
 
 // ---- command button --------------------------------------------------------------------------

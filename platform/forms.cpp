@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QScopeGuard>
 #include <QThread>
@@ -88,6 +89,35 @@ QStyle* menuStyle() {
 }
 
 } // namespace
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) areas.append(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) areas.append(screen->availableGeometry());
+    return areas;
+}
+
+QRect keptWhole(const QRect& window, const QList<QRect>& areas, bool shrink) {
+    if (areas.isEmpty()) return window;
+    QRect area = areas.first();
+    qint64 most = 0;
+    for (const QRect& a : areas) {
+        const QRect common = a.intersected(window);
+        const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (overlap > most) {
+            most = overlap;
+            area = a;
+        }
+    }
+    QRect whole = window;
+    if (shrink) whole.setSize(window.size().boundedTo(area.size()));
+    // Into the area from the right and the bottom first, so that a window larger than the area keeps its
+    // top-left corner in it.
+    whole.moveLeft(std::max(area.left(), std::min(whole.left(), area.right() + 1 - whole.width())));
+    whole.moveTop(std::max(area.top(), std::min(whole.top(), area.bottom() + 1 - whole.height())));
+    return whole;
+}
 
 Form::Form(const QString& name) : client_(new QWidget(this)) {
     setObjectName(name);
@@ -218,7 +248,17 @@ void Form::applyRequestedOuterSize() {
     if (frameGeometry().size() != outer) resizeOuter(outer.width(), outer.height());
 }
 
+void Form::keepWhole() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QRect frame = frameGeometry();
+    const QRect window(frame.topLeft(), outerRequested_.isValid() ? outerRequested_ : frame.size());
+    const QRect whole = keptWhole(window, screenAreas(), !fixedSize_);
+    if (whole.topLeft() != window.topLeft()) move(whole.topLeft());
+    if (whole.size() != window.size()) resizeOuter(whole.width(), whole.height());
+}
+
 void Form::showWindow() {
+    keepWhole();
     show();
     applyRequestedOuterSize();
     if (outerRequested_.isValid()) {
@@ -243,14 +283,22 @@ void Form::runFramedAction() {
 
 void Form::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    applyRequestedOuterSize();
-    runFramedAction();
+    whenFrameChanges();
 }
 
 void Form::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    whenFrameChanges();
+}
+
+void Form::whenFrameChanges() {
     applyRequestedOuterSize();
     runFramedAction();
+    // The frame the window system has added may take the window past the screen's edge.
+    if (!keptWholeFramed_ && isVisible() && (frameExtraWidth() > 0 || frameExtraHeight() > 0)) {
+        keptWholeFramed_ = true;
+        keepWhole();
+    }
 }
 
 void Form::Show() {

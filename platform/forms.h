@@ -15,18 +15,31 @@
 //     (new frmAbout)->ShowModal();
 //
 // A form deletes itself when it unloads; the program ends when no form is left loaded.
+//
+// A window is always shown whole: when it is shown, and again once the window system has framed it, a
+// window that does not lie within the available area of its screen is moved into it and, unless its border
+// is fixed, made no larger than that area (the resizing control then scales its controls).
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <functional>
-#include <QList>
 
 class QMenu;
 class QAction;
 class QEventLoop;
 
 namespace platform {
+
+// The areas the screens leave to windows (without panels and docks), in pixels, the primary screen's first.
+QList<QRect> screenAreas();
+
+// Where a window of outer geometry `window` (pixels) lies whole: within the area it overlaps most (the first
+// when it overlaps none), moved in as little as it must and, with `shrink`, made no larger than that area.
+// A window larger than the area and not shrunk keeps its top-left corner in the area.
+QRect keptWhole(const QRect& window, const QList<QRect>& areas, bool shrink = true);
 
 class Form : public QMainWindow {
     Q_OBJECT
@@ -122,7 +135,12 @@ class Form : public QMainWindow {
     bool frameKnown() const;
     void applyRequestedOuterSize();
     void runFramedAction();
+    // A resize or move of the window: a waiting outer size or framed action is seen to, and the window
+    // kept whole once it has its frame.
+    void whenFrameChanges();
     void showWindow();
+    // Moves the window, and makes it smaller where it may and must, to show it whole (keptWhole).
+    void keepWhole();
     int frameExtraWidth() const;
     int frameExtraHeight() const;
 
@@ -131,6 +149,7 @@ class Form : public QMainWindow {
     QSize outerRequested_; // outer size asked for while the frame was not known yet
     std::function<void()> framedAction_; // waits for the window system's frame
     bool frameSettled_ = false; // the window system has framed the window (or has no frames to give)
+    bool keptWholeFramed_ = false; // the window has been kept whole with its frame
     bool fixedSize_ = false;
     bool loaded_ = false;
     bool unloading_ = false;

@@ -4,10 +4,27 @@
 
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QStyledItemDelegate>
 
 namespace platform {
 
+namespace {
+// Draws every text on one line: a line end, a tab or another control character shows as a blank.
+class OneLineDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        for (QChar& c : text)
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
+        return text;
+    }
+};
+} // namespace
+
 ListView::ListView(QWidget* parent) : TreeControl(parent) {
+    setItemDelegate(new OneLineDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -20,18 +37,41 @@ ListView::ListView(QWidget* parent) : TreeControl(parent) {
     header()->setSectionsMovable(false);
     setColumnCount(0);
     setHeaderLabels({});
+    // A width the user gives a column by dragging its edge is kept, as a share of the list.
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (scalingColumns_ || column < 0 || column >= columnDesign_.size()) return;
+        columnDesign_[column] = pixelsToTwipsX(width) / widthFactor();
+    });
 }
 
 ListView::~ListView() { qDeleteAll(pending_); }
 
-void ListView::applyRow(const Row& row) { TreeControl::applyRow(row); }
+void ListView::applyRow(const Row& row) {
+    TreeControl::applyRow(row);
+    designWidth_ = twipsToPixelsX(row.at.width);
+}
+
+double ListView::widthFactor() const { return designWidth_ > 0 ? double(width()) / designWidth_ : 1.0; }
+
+void ListView::scaleColumns() {
+    scalingColumns_ = true;
+    const double factor = widthFactor();
+    for (int i = 0; i < columnDesign_.size(); ++i) setColumnWidth(i, twipsToPixelsX(columnDesign_[i] * factor));
+    scalingColumns_ = false;
+}
+
+void ListView::resizeEvent(QResizeEvent* event) {
+    TreeControl::resizeEvent(event);
+    scaleColumns();
+}
 
 void ListView::addColumnHeader(const QString& text, double width) {
     QTreeWidgetItem* head = headerItem();
     setColumnCount(columnCount_ + 1);
     head->setText(columnCount_, text);
-    setColumnWidth(columnCount_, twipsToPixelsX(width));
+    columnDesign_.append(width);
     ++columnCount_;
+    scaleColumns();
 }
 
 QString ListView::columnHeaderText(int index) const { return headerItem()->text(index); }
@@ -40,6 +80,7 @@ double ListView::columnHeaderWidth(int index) const { return pixelsToTwipsX(colu
 
 void ListView::clearColumnHeaders() {
     columnCount_ = 0;
+    columnDesign_.clear();
     setColumnCount(0);
 }
 

@@ -191,14 +191,19 @@ struct Destination {
     QString name; // printer name or file path
 };
 
+// The folder a report's PDF file is made in when no printer is set up.
+QString documentsFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
 Destination chooseDestination(bool forDocument) {
     const QString named = qEnvironmentVariable("KOBU_PRINT_PDF");
     if (!named.isEmpty()) return {true, named};
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (!info.isNull()) return {false, info.printerName()};
     if (!forDocument) return {true, QString()};
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    const QString folder = documentsFolder();
     QDir().mkpath(folder);
     const QString stem = QStringLiteral("Zantiv Video Library ") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
@@ -513,8 +518,22 @@ void SystemPrinter::endDocument() {
     if (!painter_) return;
     flushTexts();
     const QString destination = destination_;
+    const bool toFile = pdf_ != nullptr;
     if (!finishDocument(true)) printerError();
     lastDestination_ = destination;
+    lastToFile_ = toFile;
+}
+
+DocumentDestination SystemPrinter::nextDocumentDestination() const {
+    const Destination d = chooseDestination(false);
+    if (!d.pdf) return {DocumentDestination::DefaultPrinter, d.name};
+    if (d.name.isEmpty()) return {DocumentDestination::NewPdfFiles, documentsFolder()};
+    return {DocumentDestination::PdfFile, QFileInfo(d.name).absoluteFilePath()};
+}
+
+DocumentDestination SystemPrinter::lastDocumentDestination() const {
+    if (!lastToFile_) return {DocumentDestination::DefaultPrinter, lastDestination_};
+    return {DocumentDestination::PdfFile, QFileInfo(lastDestination_).absoluteFilePath()};
 }
 
 // ---- RecordingPrinter --------------------------------------------------------------------------

@@ -44,6 +44,18 @@ enum PrinterScaleMode { vbTwips = 1, vbPoints = 2, vbInches = 5, vbMillimeters =
 enum PrinterPaperSize { vbPRPSLetter = 1, vbPRPSA4 = 9 };
 enum PrinterOrientation { vbPRORPortrait = 1, vbPRORLandscape = 2 };
 
+// Where documents go.
+struct DocumentDestination {
+    enum Kind {
+        DefaultPrinter, // `name` is the printer's name
+        PdfFile,        // `name` is the file's full path
+        NewPdfFiles,    // each document into a new PDF file in the folder `name`
+    };
+    Kind kind = DefaultPrinter;
+    QString name;
+    bool operator==(const DocumentDestination&) const = default;
+};
+
 class Printer {
   public:
     virtual ~Printer();
@@ -96,6 +108,11 @@ class Printer {
     void NewPage();
     // Ends the document and hands it to the printer; the next output starts a new document.
     void EndDoc();
+
+    // Where the next document will go, as far as it is known before it starts.
+    virtual DocumentDestination nextDocumentDestination() const = 0;
+    // Where the last document that was ended went (PdfFile naming its file, or DefaultPrinter).
+    virtual DocumentDestination lastDocumentDestination() const = 0;
 
   protected:
     // ---- the device's side; positions and sizes in centimetres -----------------------------------
@@ -162,6 +179,8 @@ class SystemPrinter : public Printer {
     QString destination() const { return destination_; }
     // Where the last finished document went.
     QString lastDestination() const { return lastDestination_; }
+    DocumentDestination nextDocumentDestination() const override;
+    DocumentDestination lastDocumentDestination() const override;
 
   protected:
     QPaintDevice* measuringDevice() override;
@@ -201,6 +220,7 @@ class SystemPrinter : public Printer {
     QPaintDevice* target_ = nullptr; // what the painter paints on
     std::unique_ptr<QPainter> painter_;
     QString destination_, lastDestination_;
+    bool lastToFile_ = false; // the last finished document went into a PDF file
 
     // Texts in one font are gathered into one glyph run, drawn when the font changes, a line is drawn or
     // the page ends.
@@ -233,6 +253,14 @@ class RecordingPrinter : public Printer {
     QList<Call> lines(int page = 0) const;
     int documents() const { return documents_; }
     void clear() { calls_.clear(); }
+    // Where its documents are said to go, the next one and the last one ended: the default printer unless
+    // a test says otherwise.
+    void setDestinations(const DocumentDestination& next, const DocumentDestination& last) {
+        next_ = next;
+        last_ = last;
+    }
+    DocumentDestination nextDocumentDestination() const override { return next_; }
+    DocumentDestination lastDocumentDestination() const override { return last_; }
 
   protected:
     QPaintDevice* measuringDevice() override { return &device_; }
@@ -251,6 +279,7 @@ class RecordingPrinter : public Printer {
     int page_ = 0;
     int orientation_ = vbPRORPortrait;
     int documents_ = 0;
+    DocumentDestination next_{DocumentDestination::DefaultPrinter, QStringLiteral("Recorder")}, last_ = next_;
 };
 
 // The program's one printer object: the system printer, unless another device was installed.

@@ -7,6 +7,7 @@
 #include "platform/printer.h"
 #include "platform/runtime.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QTime>
 
@@ -32,6 +33,7 @@ ScreenDesign printServDesign() {
 
 const QString kPortraitText = QStringLiteral("Printer Paper Orientation Set To Portrait");
 const QString kLandscapeText = QStringLiteral("Printer Paper Orientation Set To Landscape");
+const QString kToPrinterText = QStringLiteral("All Print Outs Will Be Sent To The Default Printer");
 const Font kReportButtonFont{QStringLiteral("MS Sans Serif"), 12, Bold};
 const QString kPrintTip = QStringLiteral("Click To Start Printing.");
 
@@ -86,7 +88,7 @@ void frmPrintServ::buildLayout() {
                         {.caption = QStringLiteral("Printer Paper Orientation Set To "), .at = {1680, 1485, 6015, 255},
                          .font = {QStringLiteral("Arial"), 12, Bold}, .fore = 0xFF0000, .align = Align::Center});
     Label1 = add<Label>(client(), QStringLiteral("Label1"),
-                        {.caption = QStringLiteral("All Print Outs Will Be Sent To The Default Printer"),
+                        {.caption = kToPrinterText,
                          .at = {720, 1980, 8295, 495}, .font = {QStringLiteral("MS Sans Serif"), 13.5, Bold | Italic},
                          .fore = 0x0000C0, .align = Align::Center});
 
@@ -147,11 +149,30 @@ void frmPrintServ::LoadGeometryRow() {
     LoadSharedGeometry(*SettingsRs);
 }
 
-void frmPrintServ::InitialiseScreen() { ShowOrientation(); }
+void frmPrintServ::InitialiseScreen() {
+    ShowOrientation();
+    ShowDestination();
+}
 
 void frmPrintServ::Form_Activate() { cmdReturnFR->SetFocus(); }
 
 void frmPrintServ::ShowOrientation() { Label2->setCaption(Landscape ? kLandscapeText : kPortraitText); }
+
+void frmPrintServ::ShowDestination() {
+    const DocumentDestination to = printer().nextDocumentDestination();
+    const QString where = QDir::toNativeSeparators(to.name);
+    switch (to.kind) {
+    case DocumentDestination::DefaultPrinter:
+        Label1->setCaption(kToPrinterText);
+        break;
+    case DocumentDestination::PdfFile:
+        Label1->setCaption(QStringLiteral("All Print Outs Will Be Saved In The PDF File ") + where);
+        break;
+    case DocumentDestination::NewPdfFiles:
+        Label1->setCaption(QStringLiteral("All Print Outs Will Be Saved As PDF Files In ") + where);
+        break;
+    }
+}
 
 // The screen's Settings set, opened anew when it shows no row: the screen this one replaced writes the
 // row at its unload, after this screen opened the set, and a table that had none has one from then on.
@@ -186,9 +207,16 @@ void frmPrintServ::ReportClick(const ReportButton& b) {
         PrintFilmsOut();
     else
         PrintFilmList();
-    MsgBox(joinLines({QString::fromLatin1(b.confirmation), QStringLiteral("Has Been Sent To The Default Printer"),
-                      QStringLiteral("Click OK Button To Return.")}),
-           vbInformation, MessageTitle);
+    // A report written to a file instead of a printer says so, and names the file.
+    const DocumentDestination went = printer().lastDocumentDestination();
+    QStringList lines{QString::fromLatin1(b.confirmation)};
+    if (went.kind == DocumentDestination::PdfFile)
+        lines << QStringLiteral("Has Been Saved As The PDF File") << QDir::toNativeSeparators(went.name);
+    else
+        lines << QStringLiteral("Has Been Sent To The Default Printer");
+    lines << QStringLiteral("Click OK Button To Return.");
+    MsgBox(joinLines(lines), vbInformation, MessageTitle);
+    ShowDestination();
 }
 
 // ---- the report engine ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The printing screen: six buttons that each print one film report on the default printer and confirm
-// it, and the paper orientation switch, stored at once in the Settings row. The report engine
+// it, and the paper orientation switch, stored at once in the Settings row. Where no printer is set up the
+// reports are written to PDF files: the screen's destination line and each confirmation say so and where. The report engine
 // (PrintFilmList, PrintFilmsOut) lays the reports out in centimetres on A4.
 #pragma once
 
@@ -39,6 +40,8 @@ class frmPrintServ : public ScreenForm {
     void ReportClick(const ReportButton& button);
     void OrientClick();
     void ShowOrientation();
+    // Label1: where the reports go.
+    void ShowDestination();
 
     // The report engine.
     void PrintFilmList();

@@ -97,27 +97,26 @@ class FrameTest : public QObject {
     }
 
     void firstScreenReadsTheRow() {
-        setRow(6975, 2940, 2265, 9495);
+        setRow(6975, 1500, 2265, 9495);
         TestScreen* a = open(QStringLiteral("frmA"));
         QVERIFY(a);
         QVERIFY(ScreenPositionLoaded);
         QCOMPARE(ScreenHeight, 6975);
-        QCOMPARE(ScreenLeft, 2940);
+        QCOMPARE(ScreenLeft, 1500);
         QCOMPARE(ScreenTop, 2265);
         QCOMPARE(ScreenWidth, 9495);
         QCOMPARE(MessageTitle, QStringLiteral("Zantiv Video Library - frmA"));
         // Whole pixels: 15 twips each at 96 dots per inch.
         QCOMPARE(a->Height(), 6975.f);
         QCOMPARE(a->Width(), 9495.f);
-        QCOMPARE(a->Left(), 2940.f);
+        QCOMPARE(a->Left(), 1500.f);
         QCOMPARE(a->Top(), 2265.f);
         QCOMPARE(g_events, (QStringList{QStringLiteral("frmA load"), QStringLiteral("frmA init")}));
         QCOMPARE(platform::Screen::MousePointer(), 0);
     }
 
     // A Settings row that gives no usable window, or no row at all, opens the screen at the default geometry,
-    // 9495 x 6975 twips centred on the screen, and Exit writes that back (adding the row when it was missing);
-    // a window that is partly on the screen stays where the row puts it.
+    // 9495 x 6975 twips centred on the screen, and Exit writes that back (adding the row when it was missing).
     void unusableGeometryRowGivesTheDefault_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("usable");
@@ -126,12 +125,14 @@ class FrameTest : public QObject {
         QTest::newRow("one Null") << "UPDATE Settings SET USER_H=6975, USER_L=0, USER_T=NULL, USER_W=9495" << false;
         QTest::newRow("negative size") << "UPDATE Settings SET USER_H=-6975, USER_L=0, USER_T=0, USER_W=9495" << false;
         QTest::newRow("less than a pixel") << "UPDATE Settings SET USER_H=6975, USER_L=0, USER_T=0, USER_W=7" << false;
+        QTest::newRow("one pixel") << "UPDATE Settings SET USER_H=15, USER_L=0, USER_T=0, USER_W=15" << false;
+        QTest::newRow("under half the default height") << "UPDATE Settings SET USER_H=3487, USER_L=0, USER_T=0, USER_W=9495" << false;
         QTest::newRow("huge") << "UPDATE Settings SET USER_H=1e12, USER_L=0, USER_T=0, USER_W=1e12" << false;
         QTest::newRow("beyond 32 bits by one") << "UPDATE Settings SET USER_H=6975, USER_L=2147483648, USER_T=0, USER_W=9495" << false;
         QTest::newRow("off the screen") << "UPDATE Settings SET USER_H=6975, USER_L=-20000, USER_T=1e6, USER_W=9495" << false;
         QTest::newRow("text") << "UPDATE Settings SET USER_H='tall', USER_L=0, USER_T=0, USER_W=9495" << false;
         QTest::newRow("no row") << "DELETE FROM Settings" << false;
-        QTest::newRow("partly on the screen") << "UPDATE Settings SET USER_H=6975, USER_L=-4500, USER_T=-3000, USER_W=9495" << true;
+        QTest::newRow("half the default") << "UPDATE Settings SET USER_H=3488, USER_L=0, USER_T=0, USER_W=4748" << true;
     }
     void unusableGeometryRowGivesTheDefault() {
         QFETCH(QString, sql);
@@ -139,12 +140,12 @@ class FrameTest : public QObject {
         folder->sqlite(QStringLiteral("kobu.mdb"), sql);
         TestScreen* a = open(QStringLiteral("frmA"));
         QVERIFY(a);
-        const QList<int> expected = usable ? QList<int>{6975, -4500, -3000, 9495}
+        const QList<int> expected = usable ? QList<int>{3488, 0, 0, 4748}
                                            : QList<int>{6975, kobu::centredEdge(platform::Screen::Width(), 9495),
                                                         kobu::centredEdge(platform::Screen::Height(), 6975), 9495};
         QCOMPARE((QList<int>{ScreenHeight, ScreenLeft, ScreenTop, ScreenWidth}), expected);
-        QCOMPARE(a->Height(), 6975.f);
-        QCOMPARE(a->Width(), 9495.f);
+        QCOMPARE(a->Height(), float(platform::pixelsToTwipsY(platform::twipsToPixelsY(expected[0]))));
+        QCOMPARE(a->Width(), float(platform::pixelsToTwipsX(platform::twipsToPixelsX(expected[3]))));
         QCOMPARE(a->Left(), float(platform::pixelsToTwipsX(platform::twipsToPixelsX(expected[1]))));
         QCOMPARE(a->Top(), float(platform::pixelsToTwipsY(platform::twipsToPixelsY(expected[2]))));
 
@@ -154,6 +155,70 @@ class FrameTest : public QObject {
                             .arg(a->Top(), 0, 'f', 1).arg(a->Width(), 0, 'f', 1));
         QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT COUNT(*), P_ORIENT FROM Settings")),
                  QStringLiteral("1|0"));
+    }
+
+    // Where a stored geometry shows the window, on screens of 1280 x 1024 and 640 x 480 pixels at scale 1
+    // and 2 (scale 2 halves the screen in the toolkit's pixels; a twip stays a fifteenth of one): a usable
+    // window is moved onto the screen and, when larger, made the screen's size; an unusable one (off the
+    // screen, under half the default size) gets the default, kept whole the same way.
+    void storedGeometryIsShownWhole_data() {
+        QTest::addColumn<QSize>("screenSize");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QList<double>>("stored"); // USER_H, USER_L, USER_T, USER_W
+        QTest::addColumn<QRect>("shown");          // pixels
+        const QSize large(1280, 1024), small(640, 480);
+        const QList<double> fits{6975, 2940, 2265, 9495}; // 633 x 465 at 196, 151
+        QTest::newRow("fits, large") << large << 1 << fits << QRect(196, 151, 633, 465);
+        QTest::newRow("fits, large at scale 2") << large << 2 << fits << QRect(7, 47, 633, 465);
+        QTest::newRow("fits, small") << small << 1 << fits << QRect(7, 15, 633, 465);
+        QTest::newRow("fits, small at scale 2") << small << 2 << fits << QRect(0, 0, 320, 240);
+        const QList<double> partlyOff{6975, -4500, -3000, 9495};
+        QTest::newRow("partly off, large") << large << 1 << partlyOff << QRect(0, 0, 633, 465);
+        QTest::newRow("partly off, small at scale 2") << small << 2 << partlyOff << QRect(0, 0, 320, 240);
+        QTest::newRow("title bar above the screen") << large << 2 << QList<double>{6975, -30, -150, 9495}
+                                                    << QRect(0, 0, 633, 465);
+        const QList<double> larger{20000, 0, 0, 24000};
+        QTest::newRow("larger, large") << large << 1 << larger << QRect(0, 0, 1280, 1024);
+        QTest::newRow("larger, small") << small << 1 << larger << QRect(0, 0, 640, 480);
+        QTest::newRow("maximised at scale 1, opened at scale 2") << large << 2 << QList<double>{15360, 0, 0, 19200}
+                                                                 << QRect(0, 0, 640, 512);
+        const QList<double> offScreen{6975, 30000, 30000, 9495};
+        QTest::newRow("off the screen, large") << large << 1 << offScreen << QRect(323, 279, 633, 465);
+        QTest::newRow("off the screen, small at scale 2") << small << 2 << offScreen << QRect(0, 0, 320, 240);
+        QTest::newRow("tiny, large") << large << 1 << QList<double>{15, 0, 0, 15} << QRect(323, 279, 633, 465);
+        QTest::newRow("tiny, small") << small << 1 << QList<double>{15, 0, 0, 15} << QRect(3, 7, 633, 465);
+        QTest::newRow("negative size, large at scale 2") << large << 2 << QList<double>{-6975, 0, 0, 9495}
+                                                         << QRect(3, 23, 633, 465);
+        QTest::newRow("under half the default") << large << 1 << QList<double>{3000, 0, 0, 9495}
+                                                << QRect(323, 279, 633, 465);
+        QTest::newRow("half the default, small at scale 2") << small << 2 << QList<double>{3600, 0, 0, 4800}
+                                                            << QRect(0, 0, 320, 240);
+    }
+    void storedGeometryIsShownWhole() {
+        QFETCH(QSize, screenSize);
+        QFETCH(int, scale);
+        QFETCH(QList<double>, stored);
+        QFETCH(QRect, shown);
+        const QList<QRect> areas{QRect(QPoint(0, 0), screenSize / scale)};
+        const kobu::WindowGeometry g = kobu::GeometryFromRow(stored[0], stored[1], stored[2], stored[3], areas);
+        using namespace platform;
+        const QRect window(twipsToPixelsX(g.left), twipsToPixelsY(g.top), twipsToPixelsX(g.width), twipsToPixelsY(g.height));
+        QCOMPARE(keptWhole(window, areas), shown);
+    }
+
+    // A screen whose stored window lies partly off the screen opens whole on it, and what the geometry
+    // write stores is what was shown.
+    void windowIsShownWholeAndStoredAsShown() {
+        const QRect area = platform::screenAreas().first();
+        setRow(6975, -3000, platform::pixelsToTwipsY(area.bottom()) - 3000, 9495);
+        TestScreen* a = open(QStringLiteral("frmA"));
+        QVERIFY(a);
+        QCOMPARE(a->frameGeometry(), QRect(area.left(), area.bottom() + 1 - 465, 633, 465));
+        const QString shown = QStringLiteral("%1|%2|%3|%4").arg(a->Height(), 0, 'f', 1).arg(a->Left(), 0, 'f', 1)
+                                  .arg(a->Top(), 0, 'f', 1).arg(a->Width(), 0, 'f', 1);
+        EndRecorder end;
+        QVERIFY(end.runs([&] { a->menuItem(QStringLiteral("mnuExiteItem"))->trigger(); }));
+        QCOMPARE(row(), shown);
     }
 
     void readRoundsHalfToEven_data() {

@@ -588,6 +588,35 @@ class TestForms : public QObject {
         QVERIFY(form->ScaleHeight() < 4500.0f); // the menu bar takes its part
     }
 
+    // A window shown where it would not lie whole on the screen is moved onto it, and made no larger than
+    // the screen unless its border is fixed; once shown it goes where it is put.
+    void windowsAreShownWhole_data() {
+        QTest::addColumn<QRect>("placed"); // pixels, relative to the screen's area
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QRect>("shown");
+        const QSize area = screenAreas().first().size();
+        QTest::newRow("whole") << QRect(10, 20, 300, 200) << false << QRect(10, 20, 300, 200);
+        QTest::newRow("partly off") << QRect(-50, area.height() - 100, 300, 200) << false
+                                    << QRect(0, area.height() - 200, 300, 200);
+        QTest::newRow("larger") << QRect(40, 40, area.width() + 100, 200) << false << QRect(0, 40, area.width(), 200);
+        QTest::newRow("larger, fixed border") << QRect(40, 40, area.width() + 100, 200) << true
+                                              << QRect(0, 40, area.width() + 100, 200);
+    }
+    void windowsAreShownWhole() {
+        QFETCH(QRect, placed);
+        QFETCH(bool, fixed);
+        QFETCH(QRect, shown);
+        const QPoint origin = screenAreas().first().topLeft();
+        auto* form = new Probe("frmAbout", log_);
+        if (fixed) form->setBorderStyle(Form::Border::FixedDialog);
+        form->Move(pixelsToTwipsX(origin.x() + placed.x()), pixelsToTwipsY(origin.y() + placed.y()),
+                   pixelsToTwipsX(placed.width()), pixelsToTwipsY(placed.height()));
+        form->Show();
+        QCOMPARE(form->frameGeometry(), shown.translated(origin));
+        form->Move(pixelsToTwipsX(origin.x() - 50), pixelsToTwipsY(origin.y()));
+        QCOMPARE(form->frameGeometry().topLeft(), origin - QPoint(50, 0));
+    }
+
     void controlsSitAtTheirTwipPlaces() {
         auto* form = new Probe("frmFilmRef", log_);
         auto* frame = add<Frame>(form->client(), "framePNScroll",
@@ -670,6 +699,61 @@ class TestForms : public QObject {
         const QPoint blank = label->geometry().bottomRight() - QPoint(2, 2); // right of the caption's text
         QCOMPARE(image.pixelColor(blank), toQColor(shown));
         QCOMPARE(image.pixelColor(label->geometry().bottomRight() + QPoint(4, 0)), toQColor(frame->BackColor()));
+    }
+
+    // A label shows its whole caption: one its font draws wider than the box (or, on several lines, taller)
+    // is drawn in that font narrowed, and where narrowing is not enough, made smaller; one that fits keeps
+    // the font. Line ends in a caption start a new line, one for CR LF, as a lone CR or LF does.
+    void labelsShowTheirWholeCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("width");  // twips
+        QTest::addColumn<double>("height"); // twips
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("drawn"); // "own", "narrowed" or "smaller"
+        QTest::addColumn<int>("lines");
+        const QString sentence = QStringLiteral("Zantiv Video Library window position and size have been set to the default.");
+        QTest::newRow("fits") << "Film Name" << 1360.0 << 240.0 << false << "own" << 1;
+        QTest::newRow("a little too wide") << sentence << 6000.0 << 252.0 << false << "narrowed" << 1;
+        QTest::newRow("far too wide") << sentence << 2000.0 << 252.0 << false << "smaller" << 1;
+        QTest::newRow("too many lines") << sentence + u' ' + sentence << 3000.0 << 615.0 << true << "smaller" << 3;
+        QTest::newRow("line ends") << "The file C:\\kobu.mdb already exists.\r\nDo you want to overwrite it?\rYes or No"
+                                   << 6495.0 << 800.0 << true << "own" << 3;
+    }
+    void labelsShowTheirWholeCaption() {
+        QFETCH(QString, caption);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(bool, wrap);
+        QFETCH(QString, drawn);
+        QFETCH(int, lines);
+        QWidget window;
+        auto* label = add<Label>(&window, "Label1", {.caption = caption, .at = {0, 0, width, height},
+                                                     .font = {"MS Sans Serif", 9.75, Regular}});
+        label->setWordWrap(wrap);
+        const QFont own = label->font(), font = label->drawnFont();
+        QCOMPARE(drawn == QLatin1String("own"), font == own);
+        QCOMPARE(drawn == QLatin1String("smaller"), font.pointSizeF() < own.pointSizeF());
+        if (drawn != QLatin1String("own")) QVERIFY(font.stretch() < 100 && font.stretch() >= 75);
+
+        QString text = caption;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        const QRectF needed = QFontMetricsF(font).boundingRect(QRectF(label->contentsRect()),
+                                                               wrap ? Qt::TextWordWrap : 0, text);
+        QVERIFY2(needed.width() <= label->width(), qPrintable(QString::number(needed.width())));
+        if (lines > 1) QVERIFY2(needed.height() <= label->height(), qPrintable(QString::number(needed.height())));
+
+        // The lines drawn: runs of pixel rows with ink.
+        const QImage image = label->grab().toImage();
+        const QColor back = image.pixelColor(image.width() - 1, image.height() - 1);
+        int runs = 0;
+        bool inked = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixelColor(x, y) != back;
+            if (ink && !inked) ++runs;
+            inked = ink;
+        }
+        QCOMPARE(runs, lines);
     }
 
     void colourValues_data() {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -258,6 +259,27 @@ class TestPrinter : public QObject {
             QVERIFY2(qAbs((w[3].toDouble() - w[1].toDouble()) / cm - p.width) < 0.01,
                      qPrintable(p.text + " width " + QString::number((w[3].toDouble() - w[1].toDouble()) / cm)));
         }
+    }
+
+    // Where the printer says documents go: the file $KOBU_PRINT_PDF names, by its full path also when it is
+    // named from the working folder, before and after the document; without it and without a printer, a new
+    // file for each document in the documents folder.
+    void destinations() {
+        const QString workingFolder = QDir::currentPath();
+        QDir::setCurrent(folder->path());
+        qputenv("KOBU_PRINT_PDF", "report.pdf");
+        SystemPrinter printer;
+        const DocumentDestination file{DocumentDestination::PdfFile, QDir::current().absoluteFilePath("report.pdf")};
+        QCOMPARE(printer.nextDocumentDestination(), file);
+        QCOMPARE(errorOf([&] { printPages(printer, 1); }), 0);
+        QCOMPARE(printer.lastDocumentDestination(), file);
+        QDir::setCurrent(workingFolder);
+
+        qunsetenv("KOBU_PRINT_PDF");
+        if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("a printer is set up on this machine");
+        const DocumentDestination next = printer.nextDocumentDestination();
+        QCOMPARE(next.kind, DocumentDestination::NewPdfFiles);
+        QVERIFY(QDir::isAbsolutePath(next.name));
     }
 };
 

@@ -11,7 +11,10 @@
 #include "support/screentest.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 using namespace testing;
@@ -30,6 +33,19 @@ class FilmListTest : public ScreenTest<> {
         for (int c = 0; c < 5; ++c) cells << l->itemText(r, c);
         return cells;
     }
+    // Whether the list shows the text of that cell whole: the item delegate elides a text wider than the
+    // cell less a margin on either side.
+    static bool shownWhole(ListView* l, int r, int c) {
+        const QString text = l->model()->index(r, c).data().toString();
+        const int margin = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
+        return l->fontMetrics().horizontalAdvance(text) <= l->columnWidth(c) - 2 * margin;
+    }
+    // The window's client area resized to `factor` times the designed 9375 x 6570 twips.
+    static void scaleWindow(Form* f, double factor) {
+        f->setWidth(9375 * factor + f->Width() - f->ScaleWidth());
+        f->setHeight(6570 * factor + f->Height() - f->ScaleHeight());
+        QCOMPARE(f->ScaleWidth(), float(platform::pixelsToTwipsX(platform::twipsToPixelsX(9375 * factor))));
+    }
 
   private slots:
     void init() {
@@ -44,6 +60,7 @@ class FilmListTest : public ScreenTest<> {
         QCOMPARE(f->windowTitle(), QStringLiteral("Zantiv Video Library - Film Listing"));
         QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Zantiv Video Library - Film Listing"));
         ListView* l = list(f);
+        scaleWindow(f, 1); // the designed size, where the columns have their designed widths
         const QStringList titles = {"Film Name", "In/Out", "Out Date", "Film Genre", "Format"};
         const double widths[] = {4300, 590, 1600, 2100, 1050};
         QCOMPARE(l->columnHeaderCount(), 5);
@@ -73,6 +90,60 @@ class FilmListTest : public ScreenTest<> {
                                          "Comedy", "VHS"}));
         QCOMPARE(row(l, 2), QStringList({"mike", "OUT", locale.toString(QDate(2023, 1, 31), QLocale::LongFormat),
                                          "Horror", "DVD"}));
+    }
+
+    // The columns follow the list's width: at any size each is its designed width times the factor the
+    // window was scaled by, and a text the list shows whole at the designed size it shows whole when larger.
+    void columnsFollowTheWindow_data() {
+        QTest::addColumn<double>("factor");
+        QTest::newRow("twice") << 2.0;
+        QTest::newRow("0.6") << 0.6;
+        QTest::newRow("back to the design") << 1.0;
+    }
+    void columnsFollowTheWindow() {
+        QFETCH(double, factor);
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_TYPE, V_FORMAT, F_IO, F_OUT_DATE) VALUES"
+                          "(1,'The Burning Frontier','Science Fiction','S-VHS',0,'2002-03-14'),"
+                          "(2,'Quiet Meadow','Documentary','Blu-ray',-1,NULL)"));
+        Form* f = open();
+        ListView* l = list(f);
+        const double widths[] = {4300, 590, 1600, 2100, 1050};
+        QList<QList<bool>> wholeAtDesign(2, QList<bool>(5));
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 5; ++c) wholeAtDesign[r][c] = shownWhole(l, r, c);
+        for (int c : {1, 3, 4}) QVERIFY(wholeAtDesign[0][c]); // "OUT", "Science Fiction", "S-VHS"
+
+        scaleWindow(f, factor);
+        for (int c = 0; c < 5; ++c) {
+            const int expected = platform::twipsToPixelsX(widths[c] * factor);
+            QVERIFY2(qAbs(l->columnWidth(c) - expected) <= 2,
+                     qPrintable(QStringLiteral("column %1: %2 px, expected %3").arg(c).arg(l->columnWidth(c)).arg(expected)));
+        }
+        if (factor > 1)
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 5; ++c)
+                    if (wholeAtDesign[r][c]) QVERIFY2(shownWhole(l, r, c), qPrintable(l->itemText(r, c)));
+
+        // A column the user drags wider keeps its share of the list when the window changes again.
+        l->header()->resizeSection(3, l->columnWidth(3) * 2);
+        const double share = double(l->columnWidth(3)) / l->width();
+        scaleWindow(f, factor * 1.5);
+        QVERIFY(qAbs(double(l->columnWidth(3)) / l->width() - share) < 0.01);
+    }
+
+    // A text holding line ends or tabs (a row written by another program) is shown on one line; the row
+    // keeps it as it is.
+    void controlCharactersShowAsBlanks() {
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_TYPE, V_FORMAT, F_IO) VALUES"
+                          "(1,'Alien' || char(13,10) || 'Director''s Cut','Horror' || char(9) || 'Classic','DVD',-1)"));
+        ListView* l = list(open());
+        QCOMPARE(l->itemText(0, 0), QStringLiteral("Alien\r\nDirector's Cut"));
+        const auto* shown = qobject_cast<QStyledItemDelegate*>(l->itemDelegate());
+        QVERIFY(shown);
+        QCOMPARE(shown->displayText(l->model()->index(0, 0).data(), QLocale()), QStringLiteral("Alien  Director's Cut"));
+        QCOMPARE(shown->displayText(l->model()->index(0, 3).data(), QLocale()), QStringLiteral("Horror Classic"));
     }
 
     // The Film List button opens the listing with the sample's 250 films; its button leads back and

@@ -18,6 +18,7 @@
 using namespace testing;
 using namespace platform;
 using Call = RecordingPrinter::Call;
+Q_DECLARE_METATYPE(platform::DocumentDestination)
 
 namespace {
 // Positions are compared to a thousandth of a centimetre (the engine works in single precision).
@@ -176,6 +177,42 @@ class PrintServTest : public ScreenTest<> {
         QCOMPARE(boxes->last().text, QStringLiteral("A List Of Films By Order Of Film Name\r\nHas Been Sent To The "
                                                     "Default Printer\r\nClick OK Button To Return."));
         QCOMPARE(boxes->last().flags, 64);
+        QCOMPARE(boxes->last().title, QStringLiteral("Zantiv Video Library - Printing Services"));
+    }
+
+    // The destination line and each confirmation say where the reports go: to the default printer, or into
+    // a PDF file (the one $KOBU_PRINT_PDF names, or a new one in the documents folder), naming it.
+    void destinationLineAndConfirmation_data() {
+        QTest::addColumn<DocumentDestination>("next");
+        QTest::addColumn<DocumentDestination>("last");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("box");
+        const DocumentDestination printer{DocumentDestination::DefaultPrinter, "Office"};
+        QTest::newRow("printer") << printer << printer << "All Print Outs Will Be Sent To The Default Printer"
+                                 << QStringList{"Has Been Sent To The Default Printer"};
+        const DocumentDestination named{DocumentDestination::PdfFile, "/srv/reports/films.pdf"};
+        QTest::newRow("named file") << named << named << "All Print Outs Will Be Saved In The PDF File /srv/reports/films.pdf"
+                                    << QStringList{"Has Been Saved As The PDF File", "/srv/reports/films.pdf"};
+        const QString made = QStringLiteral("/home/ann/Documents/Zantiv Video Library 2002-03-14 10.11.12.pdf");
+        QTest::newRow("no printer") << DocumentDestination{DocumentDestination::NewPdfFiles, "/home/ann/Documents"}
+                                    << DocumentDestination{DocumentDestination::PdfFile, made}
+                                    << "All Print Outs Will Be Saved As PDF Files In /home/ann/Documents"
+                                    << QStringList{"Has Been Saved As The PDF File", made};
+    }
+    void destinationLineAndConfirmation() {
+        QFETCH(DocumentDestination, next);
+        QFETCH(DocumentDestination, last);
+        QFETCH(QString, line);
+        QFETCH(QStringList, box);
+        recorder->setDestinations(next, last);
+        films(1);
+        open();
+        QCOMPARE(get<Label>(QStringLiteral("Label1"))->Caption(), line);
+        button("cmdPrintOut")->click();
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text, joinLines(QStringList{"A List Of Films that are Out, by Order Of Date"} + box +
+                                               QStringList{"Click OK Button To Return."}));
+        QCOMPARE(boxes->last().flags, int(vbInformation));
         QCOMPARE(boxes->last().title, QStringLiteral("Zantiv Video Library - Printing Services"));
     }
 
@@ -514,9 +551,13 @@ class PrintServTest : public ScreenTest<> {
         films(80);
         db(QStringLiteral("UPDATE FILMREF SET F_NAME = 'Long Name ' || F_NAME WHERE REF_NUMBER = 80"));
         open();
+        QCOMPARE(get<Label>(QStringLiteral("Label1"))->Caption(),
+                 QStringLiteral("All Print Outs Will Be Saved In The PDF File ") + pdf);
         button("cmdPrintFN")->click();
         qunsetenv("KOBU_PRINT_PDF");
         QVERIFY(QFileInfo::exists(pdf));
+        QCOMPARE(boxes->last().text, joinLines({"A List Of Films By Order Of Film Name", "Has Been Saved As The PDF File",
+                                                pdf, "Click OK Button To Return."}));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished());
