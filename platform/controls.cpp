@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QInputMethodEvent>
 #include <QStyle>
+#include <QValidator>
 #include <QWheelEvent>
 #include <qdrawutil.h>
 #include <algorithm>
@@ -161,7 +164,25 @@ Qt::Alignment qtAlignment(Align align) {
 
 // ---- text box --------------------------------------------------------------------------------
 
+namespace {
+// Keeps a text box's text to one line: the line edit runs it on every change of the text, so what comes
+// in is cleaned before Change is raised, and the caret stays behind what was typed or pasted.
+class OneLineValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString clean = oneLineText(input);
+        if (clean != input) {
+            pos = int(std::min(oneLineText(QStringView(input).left(pos)).size(), clean.size()));
+            input = clean;
+        }
+        return Acceptable;
+    }
+};
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : EditControl(parent) {
+    setValidator(new OneLineValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this] { runToolkitHandler([this] { emit Change(); }); });
 }
 
@@ -172,8 +193,9 @@ void TextBox::applyRow(const Row& row) {
 }
 
 void TextBox::setText(const QString& text) {
-    if (text == QLineEdit::text()) return;
-    QLineEdit::setText(text);
+    const QString shown = oneLineText(text);
+    if (shown == QLineEdit::text()) return;
+    QLineEdit::setText(shown);
     passOnEnd(); // an end in the Change handler stops the caller here
 }
 
@@ -196,6 +218,29 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     if (key == 0) return;
     QKeyEvent replaced(QEvent::KeyPress, qtKeyFor(key), Qt::NoModifier, QString(QChar(key)));
     EditControl::keyPressEvent(&replaced);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+    const QString committed = event->commitString();
+    if (committed.isEmpty() || isReadOnly()) {
+        EditControl::inputMethodEvent(event);
+        return;
+    }
+    // Each character committed is a typed key: KeyPress may drop it or type another in its place.
+    QString typed;
+    for (QChar c : committed) {
+        int key = c.unicode();
+        if (key >= 0x20 && !c.isSurrogate()) runToolkitHandler([&] { emit KeyPress(key); });
+        if (key != 0) typed += key == c.unicode() ? c : QChar(key);
+    }
+    if (typed == committed) {
+        EditControl::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent replaced(event->preeditString(), event->attributes());
+    replaced.setCommitString(typed, event->replacementStart(), event->replacementLength());
+    EditControl::inputMethodEvent(&replaced);
+    event->accept();
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
@@ -234,14 +279,14 @@ void MultiLineTextBox::setText(const QString& text) {
 // entry costs one sort, not one insertion per entry.
 class ListModel : public QAbstractListModel {
   public:
-    // An entry's text and its case-folded text (the sort key, and what select-string compares) live in two
+    // An entry's text and its case-blind key (the sort key, and what select-string compares) live in two
     // buffers shared by all entries, so a list of many entries costs a few allocations, not two each, and
     // emptying it frees them at once.
     struct Entry {
         quint32 textAt;
         quint32 textSize;
-        quint64 head;  // the first four folded code units, packed: most comparisons end here
-        quint32 at;    // the folded text's place in the buffer
+        quint64 head;  // the key's start (platform::keyHead): most comparisons end here
+        quint32 at;    // the key's place in the buffer
         quint32 size;
         quint64 order; // keeps entries that compare equal in the order they were added
         quint32 dataAt; // the entry's item data in `data_`
@@ -251,42 +296,29 @@ class ListModel : public QAbstractListModel {
     QString text(const Entry& e) const { return texts_.mid(e.textAt, e.textSize); }
     const QVariant& itemData(const Entry& e) const { return data_[e.dataAt]; }
 
-    static quint64 headOf(QStringView folded) {
-        quint64 head = 0;
-        for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < folded.size() ? folded[i].unicode() : 0u);
-        return head;
-    }
-
-    // Ascending by folded text (code unit by code unit), then by the order of adding.
+    // Ascending by case-blind key (code point by code point), then by the order of adding.
     bool less(const Entry& a, const Entry& b) const {
         if (a.head != b.head) return a.head < b.head;
-        const int c = folded(a).compare(folded(b));
+        const int c = compareCodePoints(folded(a), folded(b));
         return c < 0 || (c == 0 && a.order < b.order);
     }
     auto lessThan() const {
         return [this](const Entry& a, const Entry& b) { return less(a, b); };
     }
 
-    // Appends the case folding of `text` to the buffer. Simple case folding keeps the length in UTF-16
-    // code units, so the buffer grows by the text's size.
-    static void appendFolded(QString& buffer, const QString& text) {
+    // Appends the case-blind key of `text` to the buffer (platform::caseBlindKey; an ASCII text's is
+    // lowered here in place, the common case of a long list).
+    static void appendKey(QString& buffer, const QString& text) {
         const qsizetype n = text.size();
+        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+        if (std::any_of(in, in + n, [](char16_t unit) { return unit >= 0x80; })) {
+            buffer += caseBlindKey(text);
+            return;
+        }
         const qsizetype start = buffer.size();
         buffer.resize(start + n);
-        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
         char16_t* out = reinterpret_cast<char16_t*>(buffer.data()) + start;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t unit = in[i];
-            if (unit < 0x80) {
-                out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-            } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
-                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, in[i + 1]));
-                out[i] = QChar::highSurrogate(folded);
-                out[++i] = QChar::lowSurrogate(folded);
-            } else {
-                out[i] = QChar::toCaseFolded(unit);
-            }
-        }
+        for (qsizetype i = 0; i < n; ++i) out[i] = in[i] >= u'A' && in[i] <= u'Z' ? char16_t(in[i] + 32) : in[i];
     }
 
     ListModel(QListView* view) : QAbstractListModel(view), view_(view) {}
@@ -307,9 +339,9 @@ class ListModel : public QAbstractListModel {
         const auto textAt = quint32(texts_.size());
         texts_ += text;
         const auto at = quint32(folds_.size());
-        appendFolded(folds_, text);
+        appendKey(folds_, text);
         const auto size = quint32(folds_.size()) - at;
-        pending_.push_back(Entry{textAt, quint32(text.size()), headOf(QStringView(folds_).mid(at, size)), at, size,
+        pending_.push_back(Entry{textAt, quint32(text.size()), keyHead(QStringView(folds_).mid(at, size)), at, size,
                                  order_++, quint32(data_.size())});
         data_.push_back(itemData);
     }
@@ -427,15 +459,16 @@ QVariant ListBox::ItemData(int index) const {
 int ListBox::selectString(int startIndex, const QString& text) {
     const auto& entries = model_->entries();
     if (text.isEmpty() || entries.empty()) return -1;
-    const QString prefix = text.toCaseFolded();
+    const QString prefix = caseBlindKey(text);
     const auto matches = [&](const ListModel::Entry& e) { return model_->folded(e).startsWith(prefix); };
     const int count = int(entries.size());
     const int from = std::clamp(startIndex + 1, 0, count);
     int found = -1;
     if (model_->sorted) {
         // The entries that begin with the text are one run of the sorted list.
-        const auto first = std::partition_point(entries.begin(), entries.end(),
-                                                [&](const ListModel::Entry& e) { return model_->folded(e).compare(prefix) < 0; });
+        const auto first = std::partition_point(entries.begin(), entries.end(), [&](const ListModel::Entry& e) {
+            return compareCodePoints(model_->folded(e), prefix) < 0;
+        });
         const auto last = std::partition_point(first, entries.end(), matches);
         if (first != last) {
             const int lo = int(first - entries.begin());
@@ -537,22 +570,23 @@ void ComboBox::applyRow(const Row& row) {
     setEditText(row.caption);
 }
 
-void ComboBox::AddItem(const QString& item) {
-    const QString folded = item.toCaseFolded();
-    const auto at = std::upper_bound(folded_.begin(), folded_.end(), folded);
-    const int row = int(at - folded_.begin());
-    folded_.insert(at, folded);
+void ComboBox::AddItem(const QString& item, const QVariant& itemData) {
+    QString key = caseBlindKey(item);
+    const auto at = std::upper_bound(keys_.begin(), keys_.end(), key,
+                                     [](const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; });
+    const int row = int(at - keys_.begin());
+    keys_.insert(at, std::move(key));
     // Adding an entry leaves the edit field as it was.
     const QString text = currentText();
     const bool none = currentIndex() < 0;
-    insertItem(row, item);
+    insertItem(row, item, itemData);
     if (none) setCurrentIndex(-1);
     if (currentText() != text) setEditText(text);
 }
 
 void ComboBox::Clear() {
     clear();
-    folded_.clear();
+    keys_.clear();
 }
 
 // ---- label, button, frame, image, line -------------------------------------------------------
