@@ -226,21 +226,31 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
         EditControl::inputMethodEvent(event);
         return;
     }
-    // Each character committed is a typed key: KeyPress may drop it or type another in its place.
-    QString typed;
-    for (QChar c : committed) {
-        int key = c.unicode();
-        if (key >= 0x20 && !c.isSurrogate()) runToolkitHandler([&] { emit KeyPress(key); });
-        if (key != 0) typed += key == c.unicode() ? c : QChar(key);
-    }
-    if (typed == committed) {
-        EditControl::inputMethodEvent(event);
-        return;
-    }
-    QInputMethodEvent replaced(event->preeditString(), event->attributes());
-    replaced.setCommitString(typed, event->replacementStart(), event->replacementLength());
-    EditControl::inputMethodEvent(&replaced);
+    // Each character committed is a typed key, taken in turn (so KeyPress sees the box as it stands
+    // before that key): KeyPress may drop it or type another in its place. What the event holds besides
+    // (a replacement, a new preedit text) goes with the first character passed on and with the last.
     event->accept();
+    bool first = true;
+    for (qsizetype i = 0; i < committed.size(); ++i) {
+        const bool pair = committed[i].isHighSurrogate() && i + 1 < committed.size() && committed[i + 1].isLowSurrogate();
+        QString typed = committed.mid(i, pair ? 2 : 1);
+        int key = typed.at(0).unicode();
+        if (!pair && key >= 0x20 && key != 0x7F) {
+            runToolkitHandler([&] { emit KeyPress(key); });
+            typed = key == 0 ? QString() : QString(QChar(key));
+        }
+        if (pair) ++i;
+        const bool last = i + 1 >= committed.size();
+        if (typed.isEmpty() && !last) continue;
+        QInputMethodEvent one(last ? event->preeditString() : QString(),
+                              last ? event->attributes() : QList<QInputMethodEvent::Attribute>());
+        if (first)
+            one.setCommitString(typed, event->replacementStart(), event->replacementLength());
+        else
+            one.setCommitString(typed);
+        first = false;
+        EditControl::inputMethodEvent(&one);
+    }
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -79,9 +80,17 @@ int compareCodePoints(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
     const char16_t* pb = b.utf16();
-    const auto diff = std::mismatch(pa, pa + n, pb);
-    if (diff.first == pa + n) return sign(a.size() - b.size());
-    return inCodePointOrder(*diff.first) < inCodePointOrder(*diff.second) ? -1 : 1;
+    qsizetype i = 0;
+    // Four units at a time up to the first difference.
+    for (; i + 4 <= n; i += 4) {
+        quint64 x, y;
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
+        if (pa[i] != pb[i]) return inCodePointOrder(pa[i]) < inCodePointOrder(pb[i]) ? -1 : 1;
+    return sign(a.size() - b.size());
 }
 
 int compareCaseBlind(QStringView a, QStringView b) {
