@@ -300,6 +300,7 @@ class ListModel : public QAbstractListModel {
         quint32 size;
         quint64 order; // keeps entries that compare equal in the order they were added
         quint32 dataAt; // the entry's item data in `data_`
+        bool belowSurrogates; // the key has no unit from U+D800 up: its units order as its code points
     };
 
     QStringView folded(const Entry& e) const { return QStringView(folds_).mid(e.at, e.size); }
@@ -309,7 +310,8 @@ class ListModel : public QAbstractListModel {
     // Ascending by case-blind key (code point by code point), then by the order of adding.
     bool less(const Entry& a, const Entry& b) const {
         if (a.head != b.head) return a.head < b.head;
-        const int c = compareCodePoints(folded(a), folded(b));
+        const int c = a.belowSurrogates && b.belowSurrogates ? folded(a).compare(folded(b))
+                                                             : compareCodePoints(folded(a), folded(b));
         return c < 0 || (c == 0 && a.order < b.order);
     }
     auto lessThan() const {
@@ -343,6 +345,15 @@ class ListModel : public QAbstractListModel {
 
     bool sorted = false;
 
+    // Room for that many more entries of that many UTF-16 units in all, so a long list is added without
+    // the buffers growing again and again.
+    void reserve(qsizetype entries, qsizetype units) {
+        texts_.reserve(texts_.size() + units);
+        folds_.reserve(folds_.size() + units);
+        pending_.reserve(pending_.size() + size_t(entries));
+        data_.reserve(data_.size() + size_t(entries));
+    }
+
     void add(const QString& text, const QVariant& itemData) {
         if (pending_.empty())
             QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
@@ -351,8 +362,9 @@ class ListModel : public QAbstractListModel {
         const auto at = quint32(folds_.size());
         appendKey(folds_, text);
         const auto size = quint32(folds_.size()) - at;
-        pending_.push_back(Entry{textAt, quint32(text.size()), keyHead(QStringView(folds_).mid(at, size)), at, size,
-                                 order_++, quint32(data_.size())});
+        const QStringView key = QStringView(folds_).mid(at, size);
+        pending_.push_back(Entry{textAt, quint32(text.size()), keyHead(key), at, size, order_++, quint32(data_.size()),
+                                 std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0xD800; })});
         data_.push_back(itemData);
     }
 
@@ -437,6 +449,9 @@ void ListBox::setSorted(bool sorted) { model_->sorted = sorted; }
 void ListBox::AddItem(const QString& item, const QVariant& itemData) { model_->add(item, itemData); }
 
 void ListBox::AddItems(const QStringList& items, const QVariantList& itemData) {
+    qsizetype units = 0;
+    for (const QString& item : items) units += item.size();
+    model_->reserve(items.size(), units);
     for (qsizetype i = 0; i < items.size(); ++i)
         model_->add(items[i], i < itemData.size() ? itemData[i] : QVariant());
     model_->flush();
