@@ -289,48 +289,57 @@ void MultiLineTextBox::setText(const QString& text) {
 // entry costs one sort, not one insertion per entry.
 class ListModel : public QAbstractListModel {
   public:
-    // An entry's text and its case-blind key (the sort key, and what select-string compares) live in two
+    // An entry's text and its case-blind sort key (what the sort and select-string compare) live in two
     // buffers shared by all entries, so a list of many entries costs a few allocations, not two each, and
     // emptying it frees them at once.
     struct Entry {
         quint32 textAt;
         quint32 textSize;
-        quint64 head;  // the key's start (platform::keyHead): most comparisons end here
+        quint64 head;  // the key's start (headOf)
         quint32 at;    // the key's place in the buffer
         quint32 size;
         quint64 order; // keeps entries that compare equal in the order they were added
         quint32 dataAt; // the entry's item data in `data_`
-        bool belowSurrogates; // the key has no unit from U+D800 up: its units order as its code points
     };
 
     QStringView folded(const Entry& e) const { return QStringView(folds_).mid(e.at, e.size); }
     QString text(const Entry& e) const { return texts_.mid(e.textAt, e.textSize); }
     const QVariant& itemData(const Entry& e) const { return data_[e.dataAt]; }
 
-    // Ascending by case-blind key (code point by code point), then by the order of adding.
+    // Ascending by case-blind sort key (so by code point), then by the order of adding.
     bool less(const Entry& a, const Entry& b) const {
         if (a.head != b.head) return a.head < b.head;
-        const int c = a.belowSurrogates && b.belowSurrogates ? folded(a).compare(folded(b))
-                                                             : compareCodePoints(folded(a), folded(b));
+        const int c = folded(a).compare(folded(b));
         return c < 0 || (c == 0 && a.order < b.order);
     }
     auto lessThan() const {
         return [this](const Entry& a, const Entry& b) { return less(a, b); };
     }
 
-    // Appends the case-blind key of `text` to the buffer (platform::caseBlindKey; an ASCII text's is
-    // lowered here in place, the common case of a long list).
+    // The first four units of a sort key, packed: most comparisons end here.
+    static quint64 headOf(QStringView key) {
+        quint64 head = 0;
+        for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < key.size() ? key[i].unicode() : 0u);
+        return head;
+    }
+
+    // Appends the case-blind sort key of `text` to the buffer (platform::caseBlindSortKey; an ASCII text's
+    // is the text lowered, done here in place, the common case of a long list).
     static void appendKey(QString& buffer, const QString& text) {
         const qsizetype n = text.size();
         const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-        if (std::any_of(in, in + n, [](char16_t unit) { return unit >= 0x80; })) {
-            buffer += caseBlindKey(text);
-            return;
-        }
         const qsizetype start = buffer.size();
         buffer.resize(start + n);
         char16_t* out = reinterpret_cast<char16_t*>(buffer.data()) + start;
-        for (qsizetype i = 0; i < n; ++i) out[i] = in[i] >= u'A' && in[i] <= u'Z' ? char16_t(in[i] + 32) : in[i];
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t unit = in[i];
+            if (unit >= 0x80) { // beyond ASCII: the whole key the long way
+                buffer.truncate(start);
+                buffer += caseBlindSortKey(text);
+                return;
+            }
+            out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+        }
     }
 
     ListModel(QListView* view) : QAbstractListModel(view), view_(view) {}
@@ -362,9 +371,8 @@ class ListModel : public QAbstractListModel {
         const auto at = quint32(folds_.size());
         appendKey(folds_, text);
         const auto size = quint32(folds_.size()) - at;
-        const QStringView key = QStringView(folds_).mid(at, size);
-        pending_.push_back(Entry{textAt, quint32(text.size()), keyHead(key), at, size, order_++, quint32(data_.size()),
-                                 std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0xD800; })});
+        pending_.push_back(Entry{textAt, quint32(text.size()), headOf(QStringView(folds_).mid(at, size)), at, size,
+                                 order_++, quint32(data_.size())});
         data_.push_back(itemData);
     }
 
@@ -484,16 +492,15 @@ QVariant ListBox::ItemData(int index) const {
 int ListBox::selectString(int startIndex, const QString& text) {
     const auto& entries = model_->entries();
     if (text.isEmpty() || entries.empty()) return -1;
-    const QString prefix = caseBlindKey(text);
+    const QString prefix = caseBlindSortKey(text);
     const auto matches = [&](const ListModel::Entry& e) { return model_->folded(e).startsWith(prefix); };
     const int count = int(entries.size());
     const int from = std::clamp(startIndex + 1, 0, count);
     int found = -1;
     if (model_->sorted) {
         // The entries that begin with the text are one run of the sorted list.
-        const auto first = std::partition_point(entries.begin(), entries.end(), [&](const ListModel::Entry& e) {
-            return compareCodePoints(model_->folded(e), prefix) < 0;
-        });
+        const auto first = std::partition_point(entries.begin(), entries.end(),
+                                                [&](const ListModel::Entry& e) { return model_->folded(e).compare(prefix) < 0; });
         const auto last = std::partition_point(first, entries.end(), matches);
         if (first != last) {
             const int lo = int(first - entries.begin());
@@ -596,9 +603,8 @@ void ComboBox::applyRow(const Row& row) {
 }
 
 void ComboBox::AddItem(const QString& item, const QVariant& itemData) {
-    QString key = caseBlindKey(item);
-    const auto at = std::upper_bound(keys_.begin(), keys_.end(), key,
-                                     [](const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; });
+    QString key = caseBlindSortKey(item);
+    const auto at = std::upper_bound(keys_.begin(), keys_.end(), key);
     const int row = int(at - keys_.begin());
     keys_.insert(at, std::move(key));
     // Adding an entry leaves the edit field as it was.

@@ -318,7 +318,7 @@ class ComboBox : public ComboControl {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    std::vector<QString> keys_; // the entries' case-blind keys, in the entries' order
+    std::vector<QString> keys_; // the entries' case-blind sort keys, in the entries' order
     bool enterPressed_ = false; // Enter in the edit field picks nothing
 };
 

@@ -108,11 +108,11 @@ int compareCaseBlindUtf8(const char* a, qsizetype na, const char* b, qsizetype n
                                  });
 }
 
-quint64 keyHead(QStringView key) {
-    quint64 head = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        head = (head << 16) | quint64(i < key.size() ? inCodePointOrder(key[i].unicode()) : 0);
-    return head;
+QString caseBlindSortKey(QStringView text) {
+    QString key = caseBlindKey(text);
+    for (QChar& c : key)
+        if (c.unicode() >= 0xD800) c = QChar(char16_t(inCodePointOrder(c.unicode())));
+    return key;
 }
 
 namespace {

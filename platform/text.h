@@ -25,9 +25,12 @@ bool sameCaseBlind(QStringView a, QStringView b);
 // The same order on UTF-8 texts, as the database engine meets them: equal to compareCaseBlind on the
 // texts they encode, quick where they are ASCII.
 int compareCaseBlindUtf8(const char* a, qsizetype na, const char* b, qsizetype nb);
-// Packs the first four UTF-16 units of a key so that packed values order as the keys do (by code point):
-// a sort compares these first and the keys only where they are equal.
-quint64 keyHead(QStringView key);
+// The case-blind key as a sort key: its UTF-16 units moved (the surrogates above the units from U+E000
+// up) so that comparing sort keys unit by unit, as QString compares, orders them by code point as
+// compareCaseBlind does. Equal texts have equal sort keys, and a text's sort key begins with the sort key
+// of every start of the text's key. For lists that sort many texts and search them by their start; it is
+// no text to show.
+QString caseBlindSortKey(QStringView text);
 
 // ---- one-line text --------------------------------------------------------------------------------
 // What a one-line box holds, however the text came in (typed, pasted, dropped or set by the program):

@@ -43,7 +43,8 @@ class TextTest : public QObject {
     Q_OBJECT
 
   private slots:
-    // The quick comparisons (UTF-16 and UTF-8) order every pair as their keys do, in every C locale.
+    // The quick comparisons (UTF-16 and UTF-8) and the lists' sort keys order every pair as the keys do,
+    // in every C locale.
     void caseBlindOrderIsTheKeysOrder_data() {
         QTest::addColumn<QByteArray>("locale");
         QTest::newRow("C") << QByteArray("C");
@@ -61,7 +62,8 @@ class TextTest : public QObject {
                 const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
                 if (sign(compareCaseBlind(a, b)) != byKeys ||
                     sign(compareCaseBlindUtf8(ua.constData(), ua.size(), ub.constData(), ub.size())) != byKeys ||
-                    sameCaseBlind(a, b) != (byKeys == 0))
+                    sameCaseBlind(a, b) != (byKeys == 0) ||
+                    sign(caseBlindSortKey(a).compare(caseBlindSortKey(b))) != byKeys)
                     wrong << a + QStringLiteral(" ~ ") + b;
             }
         std::setlocale(LC_ALL, saved.c_str());
