@@ -1,5 +1,6 @@
 #include "core/formats.h"
 #include "platform/dates.h"
+#include "platform/numbers.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -82,32 +83,8 @@ Digits digitsOf(double amount) {
     return Digits{amount < 0, point < 0 ? plain : plain.left(point), point < 0 ? QString() : plain.mid(point + 1)};
 }
 
-bool allDigits(QStringView text) {
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-// The digits of an amount written with this decimal point and group separator: groups of three after the
-// first (which holds one to three digits), or no grouping at all; at least one digit.
-std::optional<Digits> readAmount(QStringView text, const QString& point, const QString& group) {
-    if (point.isEmpty() || point == group) return std::nullopt;
-    const qsizetype at = text.indexOf(point);
-    const QStringView whole = at < 0 ? text : text.left(at);
-    const QStringView fraction = at < 0 ? QStringView() : text.mid(at + point.size());
-    if (!allDigits(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
-    Digits d;
-    const QList<QStringView> groups = group.isEmpty() ? QList<QStringView>{whole} : whole.split(group);
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        const QStringView g = groups.at(i);
-        if (!allDigits(g)) return std::nullopt;
-        if (groups.size() > 1 && (i == 0 ? g.isEmpty() || g.size() > 3 : g.size() != 3)) return std::nullopt;
-        d.whole += g;
-    }
-    if (d.whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-    d.fraction = fraction.toString();
-    return d;
-}
+// The digits formatCost shows for an amount.
+Digits shownDigits(double amount) { return roundedToCents(digitsOf(amount)); }
 
 } // namespace
 
@@ -121,28 +98,25 @@ QString formatCost(const QVariant& value) {
         amount = value.toDouble();
     }
     if (!std::isfinite(amount)) return fieldText(value);
-    const Digits d = roundedToCents(digitsOf(amount));
+    const Digits d = shownDigits(amount);
     const QLocale region;
-    QString whole = d.whole;
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, region.groupSeparator());
     const bool zero = d.whole == u"0" && d.fraction == u"00";
-    return (d.negative && !zero ? QStringLiteral("-") : QString()) + whole + region.decimalPoint() + d.fraction;
+    return (d.negative && !zero ? QStringLiteral("-") : QString()) + platform::groupedDigits(d.whole, region) +
+           region.decimalPoint() + d.fraction;
 }
 
 std::optional<double> costFromText(const QString& text) {
-    QStringView t = QStringView(text).trimmed();
-    const bool negative = t.startsWith(u'-');
-    if (negative) t = t.mid(1);
-    const QLocale region;
-    std::optional<Digits> d = readAmount(t, region.decimalPoint(), region.groupSeparator());
-    if (!d) d = readAmount(t, QStringLiteral("."), QStringLiteral(","));
-    if (!d) return std::nullopt;
-    const Digits cents = roundedToCents(*d);
+    const std::optional<platform::DecimalDigits> read = platform::readDecimal(text);
+    if (!read) return std::nullopt;
+    const Digits cents = roundedToCents(Digits{false, read->whole, read->fraction});
     bool ok = false;
     const double amount = (cents.whole + u'.' + cents.fraction).toDouble(&ok);
-    // The currency field holds at most 922,337,203,685,477.5807.
+    // The currency field holds at most 922,337,203,685,477.5807; and the amount must be kept to the cent,
+    // shown again as it was written (a double holds cents only up to some 2^53 hundredths).
     if (!ok || amount > 922337203685477.0) return std::nullopt;
-    return negative && amount != 0 ? -amount : amount;
+    const Digits kept = shownDigits(amount);
+    if (kept.whole != cents.whole || kept.fraction != cents.fraction) return std::nullopt;
+    return read->negative && amount != 0 ? -amount : amount;
 }
 
 QString trimBlanks(const QString& text) {

@@ -18,17 +18,19 @@ QString shortDate(const QVariant& value);
 QString longDate(const QVariant& value);
 // Today's date as the boxes show it.
 QString todayText();
-// A cost with the format "##,##0.00": thousands grouped by three, two decimals, with the region's
-// (QLocale()) group separator and decimal point, ASCII digits and a leading "-" when negative. The amount
-// is rounded half away from zero from its shortest decimal form, so every stored number shows in full,
-// however large (no overflow). Null shows as 0.00; a text that reads as a plain number shows formatted;
-// any other text, and a number that is not finite, shows as it stands.
+// A cost with the format "##,##0.00": two decimals, the whole part grouped where the region groups
+// (platform::groupedDigits: "1,234,567.89", "12,34,567.89" in hi_IN), with the region's (QLocale()) group
+// separator and decimal point, ASCII digits and a leading "-" when negative. The amount is rounded half
+// away from zero from its shortest decimal form, so every stored number shows in full, however large (no
+// overflow). Null shows as 0.00; a text that reads as a plain number shows formatted; any other text, and
+// a number that is not finite, shows as it stands.
 QString formatCost(const QVariant& value);
 // The amount a cost text states, rounded to two decimals as formatCost shows it; none when the text is no
-// number the cost field holds (at most 922,337,203,685,477 either side of 0). Read in the region's form
-// first (its decimal point, its group separator between groups of three), then in the plain form ("."
-// and ","); ASCII digits, blanks around the text ignored, an optional leading "-". So every text
-// formatCost gives for a number in that range reads back as the number it shows.
+// number (as platform::readDecimal reads a number typed in the region: its digits or ASCII ones, its
+// grouping, or the plain form where that does not clash), when the amount is beyond what the cost field
+// holds (922,337,203,685,477 either side of 0), or when it cannot be kept to the cent (a stored amount
+// would show other cents: "922,337,203,685,476.99"). So every text formatCost gives for a number in that
+// range reads back as the number it shows.
 std::optional<double> costFromText(const QString& text);
 // The text without leading and trailing blanks (other white space stays).
 QString trimBlanks(const QString& text);

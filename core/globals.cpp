@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "platform/dao.h"
+#include "platform/numbers.h"
 #include "core/dbcheck.h"
 
 #include <QDir>
@@ -91,8 +92,9 @@ void FilterNumericKey(int& keyAscii) {
     default:
         if (keyAscii >= 48 && keyAscii <= 57) return;
     }
-    // The region's own decimal point and group separator, as the cost box shows them.
+    // The region's own digits, decimal point and group separator, as the region writes a number.
     const QLocale region;
+    if (keyAscii > 0 && platform::digitValue(char32_t(keyAscii), region) >= 0) return;
     for (const QString& separator : {region.decimalPoint(), region.groupSeparator()})
         if (separator.size() == 1 && separator.at(0).unicode() == keyAscii) return;
     MsgBox(joinLines({QStringLiteral("You typed [ ") + QChar(keyAscii) +

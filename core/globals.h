@@ -41,8 +41,9 @@ QString ReplaceQuotes(const QString& text);
 int CapitaliseWordStart(QWidget* control, int keyAscii);
 // Clears LengthsValid and shows "(", the text, ") Maximum characters for " and the rule.
 void ShowTooLongError(const QString& text, const QString& rule);
-// Keystroke filter for the cost box: only backspace, tab, Enter, ",", ".", the region's decimal point and
-// group separator, and the digits 0 to 9 pass; any other key is reported and dropped (set to 0).
+// Keystroke filter for the cost box: only backspace, tab, Enter, ",", ".", the digits 0 to 9, and the
+// region's own digits, decimal point and group separator pass; any other key is reported and dropped (set
+// to 0).
 void FilterNumericKey(int& keyAscii);
 // Runs FilterNumericKey over every character; sets `refused` at the first refused one and stops.
 void CheckNumericText(const QString& text, bool& refused);

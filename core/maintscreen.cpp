@@ -5,6 +5,7 @@
 #include "core/logo.h"
 #include "platform/dates.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 using namespace platform;
 using namespace ZantivGlobals;
@@ -215,7 +216,7 @@ void MaintenanceScreen::ReplaceQuotesInNames() {
 void MaintenanceScreen::CheckFieldLengths() {
     for (const RecordBoxRules::Limit& limit : rules_.lengthLimits) {
         const QString text = trimBlanks(limit.box->Text());
-        if (text.size() > limit.maxLength) {
+        if (characterCount(text) > limit.maxLength) {
             LengthsValid = false;
             ShowTooLongError(text, limit.rule);
             limit.box->SetFocus();
@@ -225,7 +226,7 @@ void MaintenanceScreen::CheckFieldLengths() {
     // The text as it will be written, blanks included, must fit its column.
     const dao::Recordset& rs = listData().recordset();
     for (const RecordBoxRules::TextColumn& column : rules_.textColumns) {
-        const qsizetype length = column.box->Text().size();
+        const qsizetype length = characterCount(column.box->Text());
         const int width = rs.FieldSize(column.field);
         if (width > 0 && length > width) {
             LengthsValid = false;

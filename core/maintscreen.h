@@ -57,7 +57,7 @@ struct RecordBoxRules {
     QList<Blank> blankChecks;
     struct Limit {
         platform::TextBox* box;
-        int maxLength; // on the trimmed text
+        int maxLength; // characters (code points, platform::characterCount) of the trimmed text
         QString rule;  // "Format Name is TEN (10)!"
     };
     QList<Limit> lengthLimits;

@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 using namespace platform;
 using namespace ZantivGlobals;
@@ -19,8 +20,19 @@ bool findName(dao::Recordset& rs, const QString& field, const QString& name) {
     if (!rs.NoMatch()) return true;
     if (rs.RecordCount() == 0) return false;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        if (trimBlanks(fieldText(rs.field(field))).compare(name, Qt::CaseInsensitive) == 0) return true;
+        if (sameCaseBlind(trimBlanks(fieldText(rs.field(field))), name)) return true;
     return false;
+}
+
+bool findRow(dao::Recordset& rs, const QByteArray& row) {
+    if (row.isEmpty()) return false;
+    try {
+        rs.setBookmark(row);
+    } catch (const RuntimeError& e) {
+        if (e.number() != 3159) throw;
+        return false;
+    }
+    return true;
 }
 
 const QString RecordScreen::SelectingRecord = QStringLiteral("Selecting Record");
@@ -118,16 +130,7 @@ void RecordScreen::ListClick() {
 
 void RecordScreen::rememberShownRow() { shownRow_ = listData().recordset().Bookmark(); }
 
-bool RecordScreen::locateShownRow(dao::Recordset& rs) {
-    if (shownRow_.isEmpty()) return false;
-    try {
-        rs.setBookmark(shownRow_);
-    } catch (const RuntimeError& e) {
-        if (e.number() != 3159) throw;
-        return false;
-    }
-    return true;
-}
+bool RecordScreen::locateShownRow(dao::Recordset& rs) { return findRow(rs, shownRow_); }
 
 void RecordScreen::LockRecordFields() {
     for (TextBox* box : recordBoxes_) box->setLocked(true);

@@ -26,6 +26,9 @@ struct RecordListDescription {
 // Makes the first row whose `field` holds `name` the current row of `rs`, comparing without regard to
 // case; a stored name with blanks around it is found by its name without them. Whether one was found.
 bool findName(platform::dao::Recordset& rs, const QString& field, const QString& name);
+// Makes the row a bookmark names the current row of `rs` (a set over the row's table); false when the
+// row is no longer there (or there is no bookmark).
+bool findRow(platform::dao::Recordset& rs, const QByteArray& row);
 
 class RecordScreen : public ScreenForm {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "core/logo.h"
 #include "platform/runtime.h"
 
+#include <cmath>
+
 using namespace platform;
 using namespace ZantivGlobals;
 
@@ -255,7 +257,8 @@ void frmFilmRef::LendItClick() {
     if (rs.RecordCount() > 0) {
         rs.MoveFirst();
         while (!rs.Eof()) {
-            Combo1->AddItem(fieldText(rs.field(QStringLiteral("BOR_NAME"))));
+            // Each entry keeps its row: the borrower picked is the one lent to, whatever the names.
+            Combo1->AddItem(fieldText(rs.field(QStringLiteral("BOR_NAME"))), rs.Bookmark());
             rs.MoveNext();
         }
     } else {
@@ -296,6 +299,8 @@ void frmFilmRef::ShowUpdatedFilm() {
 void frmFilmRef::LendToPickedBorrower() {
     setMousePointer(platform::Screen::vbHourglass);
     const QString borrowerName = trimBlanks(Combo1->Text());
+    const QByteArray borrowerRow = Combo1->ItemData(Combo1->ListIndex()).toByteArray();
+    const QString shownBorrower = txtBorName->Text();
     txtBorName->setText(borrowerName);
     const QString filmName = txtFilmName->Text();
     const int answer = MsgBox(joinLines({QStringLiteral("Do you want to LEND [") + trimBlanks(filmName) + u']',
@@ -307,25 +312,37 @@ void frmFilmRef::LendToPickedBorrower() {
         cmdOUT->setEnabled(false);
         return;
     }
+    // The borrower is the row picked, as the film is the row shown (two may share a name, but for case).
     dao::DataControl& borrowers = data(QStringLiteral("Data2"));
     borrowers.Refresh();
     dao::Recordset& borrower = borrowers.recordset();
-    if (!findName(borrower, QStringLiteral("BOR_NAME"), borrowerName)) ShowUnexpectedError();
-    txtOutDate->setText(todayText());
-    txtInOut->setText(QStringLiteral("OUT"));
-    txtBorName->setText(fieldText(borrower.field(QStringLiteral("BOR_NAME"))));
-    txtBorNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_NUMBER"))));
-    txtBorTelNumber->setText(fieldText(borrower.field(QStringLiteral("BOR_TEL"))));
+    if (!findRow(borrower, borrowerRow)) ShowUnexpectedError();
+    const QVariant number = borrower.field(QStringLiteral("BOR_NUMBER"));
+    const QString name = fieldText(borrower.field(QStringLiteral("BOR_NAME")));
+    const QString tel = fieldText(borrower.field(QStringLiteral("BOR_TEL")));
 
-    // The film row is the row shown (two films may share a name).
     dao::DataControl& films = data(QStringLiteral("Data1"));
     films.Refresh();
     dao::Recordset& film = films.recordset();
     if (!locateShownRow(film)) ShowUnexpectedError();
+    // What the film row cannot hold of the borrower's (no whole number, a text too long for its column) is
+    // refused before anything is written; the film stays shown and the picker open for another choice.
     film.Edit();
-    film.setField(QStringLiteral("BOR_NUMBER"), txtBorNumber->Text());
-    film.setField(QStringLiteral("BOR_NAME"), txtBorName->Text());
-    film.setField(QStringLiteral("BOR_TEL"), txtBorTelNumber->Text());
+    const QString refused = CopyBorrower(film, number, name, tel);
+    if (!refused.isEmpty()) {
+        film.CancelUpdate();
+        txtBorName->setText(shownBorrower);
+        setMousePointer(platform::Screen::vbDefault);
+        MsgBox(joinLines({refused, QStringLiteral("Please correct this Borrower in Borrower Maintenance, or pick another one."),
+                          QStringLiteral("Click OK Button To Return.")}),
+               vbCritical, MessageTitle);
+        return;
+    }
+    txtOutDate->setText(todayText());
+    txtInOut->setText(QStringLiteral("OUT"));
+    txtBorName->setText(name);
+    txtBorNumber->setText(fieldText(number));
+    txtBorTelNumber->setText(tel);
     film.setField(QStringLiteral("F_IO"), false);
     film.setField(QStringLiteral("F_OUT_DATE"), QDate::currentDate());
     film.Update();
@@ -333,6 +350,33 @@ void frmFilmRef::LendToPickedBorrower() {
     ShowUpdatedFilm();
     ClosePickLists();
     cmdOUT->setEnabled(false);
+}
+
+// Writes the borrower's number, name and telephone into the film row being edited. The refusal's first
+// line when the row cannot hold one of them as the borrower row has it; empty when all three are written.
+QString frmFilmRef::CopyBorrower(dao::Recordset& film, const QVariant& number, const QString& name,
+                                 const QString& tel) {
+    auto refusal = [](const QString& field, const QString& value) {
+        return field + QStringLiteral(" (") + value + QStringLiteral(") can not be stored with the Film!");
+    };
+    auto fits = [&film](const QString& field, const QVariant& value) {
+        try {
+            film.setField(field, value);
+        } catch (const RuntimeError& e) {
+            if (e.number() == 3421 || e.number() == 3349 || e.number() == 3163) return false;
+            throw;
+        }
+        return true;
+    };
+    // The number must be a whole number (not Null, no other text) in the field's range.
+    bool whole = false;
+    const double n = number.toDouble(&whole);
+    whole = whole && !number.isNull() && n == std::trunc(n);
+    if (!whole || !fits(QStringLiteral("BOR_NUMBER"), fieldText(number)))
+        return refusal(QStringLiteral("Borrower Number"), fieldText(number));
+    if (!fits(QStringLiteral("BOR_NAME"), name)) return refusal(QStringLiteral("Borrower Name"), name);
+    if (!fits(QStringLiteral("BOR_TEL"), tel)) return refusal(QStringLiteral("Borrower Tel Number"), tel);
+    return QString();
 }
 
 void frmFilmRef::ReturnItClick() {

@@ -27,6 +27,8 @@ class frmFilmRef : public RecordScreen {
     void OutOnlyClick();
     void LendItClick();
     void LendToPickedBorrower();
+    QString CopyBorrower(platform::dao::Recordset& film, const QVariant& number, const QString& name,
+                         const QString& tel);
     void ReturnItClick();
     void InOutChange();
     void ResetAutoFind();

@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 #include <QScopedValueRollback>
 #include <tuple>
@@ -315,10 +316,11 @@ void frmVideoMaint::PickEntry(const PickList& pick) {
 // ---- the cost box -------------------------------------------------------------------------------
 
 // Digits and the separators pass, as typed or pasted; so does a leading minus sign, as a negative stored
-// cost shows it (typing one is still refused by the key filter).
+// cost shows it (typing one is still refused by the key filter). Direction marks, which a number copied
+// from right-to-left text may carry, are no part of it.
 void frmVideoMaint::CostChange() {
     if (showingRecord_) return;
-    const QString text = txtCost->Text();
+    const QString text = withoutDirectionMarks(txtCost->Text());
     bool refused = false;
     CheckNumericText(text.startsWith(u'-') ? text.mid(1) : text, refused);
     if (!refused) return;
@@ -339,7 +341,8 @@ bool frmVideoMaint::CheckBeforeWrite() {
     return false;
 }
 
-// The reference number, purchase date and cost are left as stored when an edit keeps what they showed.
+// The reference number, purchase date, cost and in/out are left as stored when an edit keeps what they
+// showed (the in/out box is never open on an edit: a yes/no stored as text, or Null, stays as it is).
 void frmVideoMaint::WriteRecordFields(dao::Recordset& rs) {
     WriteUnlessKept(rs, QStringLiteral("REF_NUMBER"), txtRefNumber, txtRefNumber->Text());
     WriteUnlessKept(rs, QStringLiteral("PURCH_DATE"), txtPurDate, txtPurDate->Text());
@@ -349,7 +352,7 @@ void frmVideoMaint::WriteRecordFields(dao::Recordset& rs) {
                     trimBlanks(cost).isEmpty() ? QVariant(0) : QVariant(costFromText(cost).value_or(0.0)));
     rs.setField(QStringLiteral("V_FORMAT"), txtFormat->Text());
     rs.setField(QStringLiteral("F_TYPE"), txtFilmType->Text());
-    rs.setField(QStringLiteral("F_IO"), txtInOut->Text() == QLatin1String("IN"));
+    WriteUnlessKept(rs, QStringLiteral("F_IO"), txtInOut, txtInOut->Text() == QLatin1String("IN"));
     rs.setField(QStringLiteral("F_NAME"), txtFilmName->Text());
     rs.setField(QStringLiteral("LEAD_ACTOR"), txtLeadActor->Text());
     rs.setField(QStringLiteral("SUP_ACTOR"), txtSupActor->Text());

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QInputMethodEvent>
 #include <QStyle>
+#include <QValidator>
 #include <QWheelEvent>
 #include <qdrawutil.h>
 #include <algorithm>
@@ -161,7 +164,25 @@ Qt::Alignment qtAlignment(Align align) {
 
 // ---- text box --------------------------------------------------------------------------------
 
+namespace {
+// Keeps a text box's text to one line: the line edit runs it on every change of the text, so what comes
+// in is cleaned before Change is raised, and the caret stays behind what was typed or pasted.
+class OneLineValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString clean = oneLineText(input);
+        if (clean != input) {
+            pos = int(std::min(oneLineText(QStringView(input).left(pos)).size(), clean.size()));
+            input = clean;
+        }
+        return Acceptable;
+    }
+};
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : EditControl(parent) {
+    setValidator(new OneLineValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this] { runToolkitHandler([this] { emit Change(); }); });
 }
 
@@ -172,8 +193,9 @@ void TextBox::applyRow(const Row& row) {
 }
 
 void TextBox::setText(const QString& text) {
-    if (text == QLineEdit::text()) return;
-    QLineEdit::setText(text);
+    const QString shown = oneLineText(text);
+    if (shown == QLineEdit::text()) return;
+    QLineEdit::setText(shown);
     passOnEnd(); // an end in the Change handler stops the caller here
 }
 
@@ -196,6 +218,39 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     if (key == 0) return;
     QKeyEvent replaced(QEvent::KeyPress, qtKeyFor(key), Qt::NoModifier, QString(QChar(key)));
     EditControl::keyPressEvent(&replaced);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+    const QString committed = event->commitString();
+    if (committed.isEmpty() || isReadOnly()) {
+        EditControl::inputMethodEvent(event);
+        return;
+    }
+    // Each character committed is a typed key, taken in turn (so KeyPress sees the box as it stands
+    // before that key): KeyPress may drop it or type another in its place. What the event holds besides
+    // (a replacement, a new preedit text) goes with the first character passed on and with the last.
+    event->accept();
+    bool first = true;
+    for (qsizetype i = 0; i < committed.size(); ++i) {
+        const bool pair = committed[i].isHighSurrogate() && i + 1 < committed.size() && committed[i + 1].isLowSurrogate();
+        QString typed = committed.mid(i, pair ? 2 : 1);
+        int key = typed.at(0).unicode();
+        if (!pair && key >= 0x20 && key != 0x7F) {
+            runToolkitHandler([&] { emit KeyPress(key); });
+            typed = key == 0 ? QString() : QString(QChar(key));
+        }
+        if (pair) ++i;
+        const bool last = i + 1 >= committed.size();
+        if (typed.isEmpty() && !last) continue;
+        QInputMethodEvent one(last ? event->preeditString() : QString(),
+                              last ? event->attributes() : QList<QInputMethodEvent::Attribute>());
+        if (first)
+            one.setCommitString(typed, event->replacementStart(), event->replacementLength());
+        else
+            one.setCommitString(typed);
+        first = false;
+        EditControl::inputMethodEvent(&one);
+    }
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
@@ -234,14 +289,14 @@ void MultiLineTextBox::setText(const QString& text) {
 // entry costs one sort, not one insertion per entry.
 class ListModel : public QAbstractListModel {
   public:
-    // An entry's text and its case-folded text (the sort key, and what select-string compares) live in two
+    // An entry's text and its case-blind sort key (what the sort and select-string compare) live in two
     // buffers shared by all entries, so a list of many entries costs a few allocations, not two each, and
     // emptying it frees them at once.
     struct Entry {
         quint32 textAt;
         quint32 textSize;
-        quint64 head;  // the first four folded code units, packed: most comparisons end here
-        quint32 at;    // the folded text's place in the buffer
+        quint64 head;  // the key's start (headOf)
+        quint32 at;    // the key's place in the buffer
         quint32 size;
         quint64 order; // keeps entries that compare equal in the order they were added
         quint32 dataAt; // the entry's item data in `data_`
@@ -251,13 +306,7 @@ class ListModel : public QAbstractListModel {
     QString text(const Entry& e) const { return texts_.mid(e.textAt, e.textSize); }
     const QVariant& itemData(const Entry& e) const { return data_[e.dataAt]; }
 
-    static quint64 headOf(QStringView folded) {
-        quint64 head = 0;
-        for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < folded.size() ? folded[i].unicode() : 0u);
-        return head;
-    }
-
-    // Ascending by folded text (code unit by code unit), then by the order of adding.
+    // Ascending by case-blind sort key (so by code point), then by the order of adding.
     bool less(const Entry& a, const Entry& b) const {
         if (a.head != b.head) return a.head < b.head;
         const int c = folded(a).compare(folded(b));
@@ -267,25 +316,29 @@ class ListModel : public QAbstractListModel {
         return [this](const Entry& a, const Entry& b) { return less(a, b); };
     }
 
-    // Appends the case folding of `text` to the buffer. Simple case folding keeps the length in UTF-16
-    // code units, so the buffer grows by the text's size.
-    static void appendFolded(QString& buffer, const QString& text) {
+    // The first four units of a sort key, packed: most comparisons end here.
+    static quint64 headOf(QStringView key) {
+        quint64 head = 0;
+        for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < key.size() ? key[i].unicode() : 0u);
+        return head;
+    }
+
+    // Appends the case-blind sort key of `text` to the buffer (platform::caseBlindSortKey; an ASCII text's
+    // is the text lowered, done here in place, the common case of a long list).
+    static void appendKey(QString& buffer, const QString& text) {
         const qsizetype n = text.size();
+        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype start = buffer.size();
         buffer.resize(start + n);
-        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
         char16_t* out = reinterpret_cast<char16_t*>(buffer.data()) + start;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t unit = in[i];
-            if (unit < 0x80) {
-                out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-            } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
-                const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, in[i + 1]));
-                out[i] = QChar::highSurrogate(folded);
-                out[++i] = QChar::lowSurrogate(folded);
-            } else {
-                out[i] = QChar::toCaseFolded(unit);
+            if (unit >= 0x80) { // beyond ASCII: the whole key the long way
+                buffer.truncate(start);
+                buffer += caseBlindSortKey(text);
+                return;
             }
+            out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
         }
     }
 
@@ -301,13 +354,22 @@ class ListModel : public QAbstractListModel {
 
     bool sorted = false;
 
+    // Room for that many more entries of that many UTF-16 units in all, so a long list is added without
+    // the buffers growing again and again.
+    void reserve(qsizetype entries, qsizetype units) {
+        texts_.reserve(texts_.size() + units);
+        folds_.reserve(folds_.size() + units);
+        pending_.reserve(pending_.size() + size_t(entries));
+        data_.reserve(data_.size() + size_t(entries));
+    }
+
     void add(const QString& text, const QVariant& itemData) {
         if (pending_.empty())
             QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
         const auto textAt = quint32(texts_.size());
         texts_ += text;
         const auto at = quint32(folds_.size());
-        appendFolded(folds_, text);
+        appendKey(folds_, text);
         const auto size = quint32(folds_.size()) - at;
         pending_.push_back(Entry{textAt, quint32(text.size()), headOf(QStringView(folds_).mid(at, size)), at, size,
                                  order_++, quint32(data_.size())});
@@ -395,6 +457,9 @@ void ListBox::setSorted(bool sorted) { model_->sorted = sorted; }
 void ListBox::AddItem(const QString& item, const QVariant& itemData) { model_->add(item, itemData); }
 
 void ListBox::AddItems(const QStringList& items, const QVariantList& itemData) {
+    qsizetype units = 0;
+    for (const QString& item : items) units += item.size();
+    model_->reserve(items.size(), units);
     for (qsizetype i = 0; i < items.size(); ++i)
         model_->add(items[i], i < itemData.size() ? itemData[i] : QVariant());
     model_->flush();
@@ -427,7 +492,7 @@ QVariant ListBox::ItemData(int index) const {
 int ListBox::selectString(int startIndex, const QString& text) {
     const auto& entries = model_->entries();
     if (text.isEmpty() || entries.empty()) return -1;
-    const QString prefix = text.toCaseFolded();
+    const QString prefix = caseBlindSortKey(text);
     const auto matches = [&](const ListModel::Entry& e) { return model_->folded(e).startsWith(prefix); };
     const int count = int(entries.size());
     const int from = std::clamp(startIndex + 1, 0, count);
@@ -537,22 +602,22 @@ void ComboBox::applyRow(const Row& row) {
     setEditText(row.caption);
 }
 
-void ComboBox::AddItem(const QString& item) {
-    const QString folded = item.toCaseFolded();
-    const auto at = std::upper_bound(folded_.begin(), folded_.end(), folded);
-    const int row = int(at - folded_.begin());
-    folded_.insert(at, folded);
+void ComboBox::AddItem(const QString& item, const QVariant& itemData) {
+    QString key = caseBlindSortKey(item);
+    const auto at = std::upper_bound(keys_.begin(), keys_.end(), key);
+    const int row = int(at - keys_.begin());
+    keys_.insert(at, std::move(key));
     // Adding an entry leaves the edit field as it was.
     const QString text = currentText();
     const bool none = currentIndex() < 0;
-    insertItem(row, item);
+    insertItem(row, item, itemData);
     if (none) setCurrentIndex(-1);
     if (currentText() != text) setEditText(text);
 }
 
 void ComboBox::Clear() {
     clear();
-    folded_.clear();
+    keys_.clear();
 }
 
 // ---- label, button, frame, image, line -------------------------------------------------------

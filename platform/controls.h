@@ -194,8 +194,11 @@ T* add(QWidget* parent, const QString& name, const Row& row) {
 // A single-line text box. Change is raised on every change of the text - typed, pasted or set in code -
 // before setText returns; setting the text it already holds raises none. KeyPress hands the typed
 // character's code (8 backspace, 13 Enter, 27 Esc, 1-26 Ctrl+letter) by reference: a handler that sets it to 0
-// drops the key, another code types that character instead. The editing keys (select all, copy, cut,
-// paste, undo, redo) raise no KeyPress: they act on the box, and what a paste brings raises Change.
+// drops the key, another code types that character instead; characters an input method hands over are
+// typed keys too, each passed through KeyPress. The editing keys (select all, copy, cut, paste, undo,
+// redo) raise no KeyPress: they act on the box, and what a paste brings raises Change.
+// The box holds one line, whatever way the text comes in (typed, pasted, dropped or set in code): as
+// platform::oneLineText gives it - line breaks and tabs as blanks, no other control character, composed.
 class TextBox : public EditControl {
     Q_OBJECT
   public:
@@ -218,6 +221,7 @@ class TextBox : public EditControl {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
 
@@ -238,8 +242,9 @@ class MultiLineTextBox : public MultiLineControl {
 // ---- list box --------------------------------------------------------------------------------
 class ListModel;
 
-// A list box. A sorted one keeps its entries in ascending order without regard to case (entries that
-// compare equal stay in the order they were added); each entry keeps its item data through the sort.
+// A list box. A sorted one keeps its entries in ascending order without regard to case
+// (platform::compareCaseBlind; entries that compare equal stay in the order they were added); each entry
+// keeps its item data through the sort.
 // Click is raised when the user selects an entry with the left mouse button or the keyboard, never when
 // code selects one through selectString; other mouse buttons do nothing.
 class ListBox : public ListControl {
@@ -262,7 +267,8 @@ class ListBox : public ListControl {
     QString List(int index) const;
     QString Text() const; // the selected entry, "" when none
 
-    // Selects the first entry that begins with `text` (without regard to case), searching from the entry
+    // Selects the first entry that begins with `text` (without regard to case: the entry's case-blind key
+    // begins with the text's, platform::caseBlindKey), searching from the entry
     // after `startIndex` to the end and then from the top (-1 searches from the top), and scrolls to it.
     // Raises no Click. Returns its index, or -1 with the selection unchanged when no entry begins with the
     // text (an empty text matches none).
@@ -283,19 +289,24 @@ class ListBox : public ListControl {
 };
 
 // ---- combo box -------------------------------------------------------------------------------
-// A sorted drop-down combo box with an edit field. Click is raised when the user picks an entry. The mouse
-// wheel steps through the entries only while the box has the focus: a wheel turned over it while the user
-// works elsewhere neither takes the focus nor picks anything.
+// A sorted drop-down combo box with an edit field, its entries in the list box's order (without regard to
+// case, platform::compareCaseBlind). Click is raised when the user picks an entry. The mouse wheel steps
+// through the entries only while the box has the focus: a wheel turned over it while the user works
+// elsewhere neither takes the focus nor picks anything.
 class ComboBox : public ComboControl {
     Q_OBJECT
   public:
     explicit ComboBox(QWidget* parent = nullptr);
     void applyRow(const Row& row);
 
-    void AddItem(const QString& item);
+    // An entry with its item data (a value the program keeps with it, as ItemData).
+    void AddItem(const QString& item, const QVariant& itemData = {});
     void Clear();
     int ListCount() const { return count(); }
     QString List(int index) const { return itemText(index); }
+    // The entry picked (-1 when none) and the item data of an entry (invalid when it has none).
+    int ListIndex() const { return currentIndex(); }
+    QVariant ItemData(int index) const { return itemData(index); }
     QString Text() const { return currentText(); }
     void setText(const QString& text) { setEditText(text); }
 
@@ -307,7 +318,7 @@ class ComboBox : public ComboControl {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    std::vector<QString> folded_;
+    std::vector<QString> keys_; // the entries' case-blind sort keys, in the entries' order
     bool enterPressed_ = false; // Enter in the edit field picks nothing
 };
 

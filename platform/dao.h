@@ -6,7 +6,9 @@
 // Text compares without regard to case (Unicode-aware), and an SQL query sorts text by the same rule:
 // each ORDER BY term on a text column gets the engine's collation (registered on the connection, never
 // written into the file), so "ORDER BY V_FORMAT, F_NAME" groups "DVD" and "dvd" together. A term that
-// names a collation of its own keeps it. Yes/no is stored as -1 and 0.
+// names a collation of its own keeps it. Yes/no is stored as -1 and 0; one stored as text from elsewhere
+// ("no", "OUT", "false", "0") reads as the yes/no it says, or Null where it says none, and an SQL query
+// sorts a yes/no field as it reads.
 // Dates written as text are read by platform::parseDateText (platform/dates.h).
 // Every failure throws platform::RuntimeError carrying the engine's error number and text.
 //
@@ -55,8 +57,9 @@ class Recordset {
 
     QVariant field(const QString& name) const;
     void setField(const QString& name, const QVariant& value);
-    // The most characters a text field takes (its declared width); 0 for a field of another kind or a
-    // text field without a width. A longer text written to it is error 3163.
+    // The most characters a text field takes (its declared width, in code points as
+    // platform::characterCount counts them); 0 for a field of another kind or a text field without a
+    // width. A longer text written to it is error 3163.
     int FieldSize(const QString& name) const;
 
     // The current row's identity. It names the row itself, so it also finds the row in a set over the

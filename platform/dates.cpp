@@ -1,5 +1,7 @@
 #include "platform/dates.h"
 
+#include "platform/text.h"
+
 #include <QStringList>
 
 namespace platform {
@@ -41,7 +43,8 @@ QString shortDateText(const QDate& date, const QLocale& locale) {
 }
 
 std::optional<QDateTime> parseDateText(const QString& text, const QLocale& locale) {
-    const QString t = text.trimmed();
+    // Direction marks (which the right-to-left regions put into their forms) are no part of a date.
+    const QString t = withoutDirectionMarks(text).trimmed();
     if (t.isEmpty()) return std::nullopt;
     for (const QString& format :
          {kIsoDate, QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
@@ -53,6 +56,7 @@ std::optional<QDateTime> parseDateText(const QString& text, const QLocale& local
     const QString regional = locale.dateFormat(QLocale::ShortFormat);
     QStringList formats = {shown,    withShortFields(shown),    withFullYear(regional),
                            regional, withShortFields(regional), locale.dateFormat(QLocale::LongFormat)};
+    for (QString& format : formats) format = withoutDirectionMarks(format);
     formats.removeDuplicates();
     for (const QString& format : formats) {
         QDate d = locale.toDate(t, format);

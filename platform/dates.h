@@ -22,7 +22,9 @@ QString shortDateFormat(const QLocale& locale = QLocale());
 // An invalid date gives the empty text.
 QString shortDateText(const QDate& date, const QLocale& locale = QLocale());
 
-// Reads a date typed in a box or shown by one. Accepted, after trimming white space:
+// Reads a date typed in a box or shown by one. Accepted, after trimming white space and leaving out
+// direction marks (ar_EG shows its dates with a right-to-left mark after the day and after the month;
+// "1/3/1996" and "١/٣/١٩٩٦" typed there read as the same day), in ASCII digits or the region's own:
 //  - the form shortDateText gives (day and month with or without a leading zero);
 //  - the region's own short form, with a two-digit year taken in the window 1930-2029;
 //  - the region's long form;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the program need.
-# Works as root or through sudo; installs only what is missing.
+# Installs every Debian package the build, the tests and the program need, and generates the locales the
+# tests run in. Works as root or through sudo; installs and generates only what is missing.
 set -euo pipefail
 
 packages=(
@@ -10,7 +10,16 @@ packages=(
   libzip-dev zlib1g-dev zip unzip
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils openbox xdotool
+  locales
 )
+# The C library's locales the tests switch to (its case tables differ between them).
+locales=(de_DE tr_TR)
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+else
+  as_root=(sudo)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,13 +27,15 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-else
-  as_root=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+for l in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "${l}.utf8"; then
+    echo "Generating the locale ${l}.UTF-8"
+    "${as_root[@]}" localedef -i "$l" -f UTF-8 "${l}.UTF-8"
+  fi
+done

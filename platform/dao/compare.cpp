@@ -1,25 +1,14 @@
-// Comparison of texts without regard to case.
+// Comparison of texts without regard to case, and the reading of a stored yes/no, as SQL sees them.
 #include "platform/dao/internal.h"
-
-#include <cctype>
+#include "platform/text.h"
 
 namespace platform::dao {
 
-// Texts ordered without regard to case, Unicode-aware: ASCII byte by byte, the rest as Qt folds it.
+// Texts ordered without regard to case: platform::compareCaseBlind on their UTF-8 bytes, so the engine's
+// searches and sorts agree with the lists and combo boxes in every locale.
 // 0 exactly when the texts are equal but for case.
 int compareText(const char* a, int na, const char* b, int nb) {
-    int i = 0;
-    for (; i < na && i < nb; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if ((x | y) & 0x80) break;
-        if (x != y) {
-            const int d = std::tolower(x) - std::tolower(y);
-            if (d != 0) return d;
-        }
-    }
-    if (i == na || i == nb) return na - nb; // case folding never makes a character vanish
-    return QString::fromUtf8(a + i, na - i).compare(QString::fromUtf8(b + i, nb - i), Qt::CaseInsensitive);
+    return compareCaseBlindUtf8(a, na, b, nb);
 }
 
 int textOrderCollation(void*, int na, const void* a, int nb, const void* b) {
@@ -36,6 +25,23 @@ void sameTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* b = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const int nb = sqlite3_value_bytes(argv[1]);
     sqlite3_result_int(ctx, compareText(a, na, b, nb) == 0 ? 1 : 0);
+}
+
+void yesNoFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    std::optional<bool> yes;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER: yes = sqlite3_value_int64(argv[0]) != 0; break;
+    case SQLITE_FLOAT: yes = sqlite3_value_double(argv[0]) != 0; break;
+    case SQLITE_TEXT:
+        yes = yesNoFromText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                              sqlite3_value_bytes(argv[0])));
+        break;
+    default: break;
+    }
+    if (yes)
+        sqlite3_result_int(ctx, *yes ? -1 : 0);
+    else
+        sqlite3_result_null(ctx);
 }
 
 } // namespace platform::dao

@@ -71,6 +71,8 @@ Connection::Connection(const QString& path, bool readOnly) : path_(path) {
         sqlite3_create_function_v2(db_, kSameText, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, sameTextFunction, nullptr, nullptr, nullptr);
         sqlite3_create_collation_v2(db_, kTextOrder, SQLITE_UTF8, nullptr, textOrderCollation, nullptr);
+        sqlite3_create_function_v2(db_, kYesNo, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   yesNoFunction, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db_, kLowestFree, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, nullptr, lowestFreeStep, lowestFreeFinal, nullptr);
     } catch (...) {

@@ -1,5 +1,6 @@
 // The criteria of FindFirst, parsed and never pasted into SQL.
 #include "platform/dao/internal.h"
+#include "platform/text.h"
 
 namespace platform::dao {
 
@@ -90,15 +91,17 @@ Criterion parseCriteria(const QString& s, const std::function<int(const QString&
 
 // The SQL test of a criterion on a column, its value bound as ?1.
 QByteArray criterionSql(const Field& f, const Criterion& c) {
-    return c.text ? QByteArray(kSameText) + '(' + f.column + ", ?1)" : f.column + " = ?1";
+    if (c.text) return QByteArray(kSameText) + '(' + f.column + ", ?1)";
+    // A yes/no as a read gives it (one stored as text included).
+    if (f.kind == Kind::YesNo) return QByteArray(kYesNo) + '(' + f.column + ") = ?1";
+    return f.column + " = ?1";
 }
 
 // The same test on a value already read.
 bool criterionHolds(const QVariant& v, const Criterion& c) {
     if (!v.isValid() || v.isNull()) return false;
     if (c.text) {
-        return v.typeId() == QMetaType::QString &&
-               v.toString().compare(c.value.toString(), Qt::CaseInsensitive) == 0;
+        return v.typeId() == QMetaType::QString && sameCaseBlind(v.toString(), c.value.toString());
     }
     if (v.typeId() == QMetaType::Bool) return (v.toBool() ? -1.0 : 0.0) == c.value.toDouble();
     return isNumberType(v.typeId()) && v.toDouble() == c.value.toDouble();

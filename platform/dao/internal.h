@@ -38,6 +38,9 @@ constexpr char kSameText[] = "kobu_same_text";
 // Registered on each connection (not part of the file): the order of texts by the same rule, applied to
 // the ORDER BY terms of the program's queries that sort text.
 constexpr char kTextOrder[] = "kobu_text";
+// Registered on each connection (not part of the file): a stored yes/no as a read gives it, -1, 0 or Null,
+// applied to the ORDER BY terms of the program's queries that sort a yes/no field.
+constexpr char kYesNo[] = "kobu_yes_no";
 
 // ---- the engine's errors (errors.cpp) ------------------------------------------------------------
 
@@ -83,15 +86,19 @@ QByteArray quoted(const QString& identifier);
 QVariant presentInteger(Kind kind, qint64 v);
 QVariant presentReal(Kind kind, double v);
 // A stored date: "yyyy-MM-dd" reads as a date, with a time as a date and time; anything else as text.
+// A yes/no stored as text reads as yesNoFromText gives it, Null where it gives none.
 QVariant presentText(Kind kind, QString&& text);
 QVariant readColumn(sqlite3_stmt* s, int col, Kind kind);
 // A stored value (as toStored gives it) as a read gives it.
 QVariant presentStored(Kind kind, const QVariant& stored);
 bool isNumberType(int typeId);
 bool isWholeType(int typeId);
-// A number typed by the user: in the regional form first ("1,234.50" with the regional thousands
-// separator, as the screens format it), then in the plain form.
+// A number written as text: as platform::readDecimal reads it (the region's form, or the plain one where it
+// does not clash with the region's), else in the C form ("1e5", "1,234.5").
 std::optional<double> numberFromText(const QString& text);
+// A yes/no written or stored as text: "True", "Yes", "On" and "In" are yes, "False", "No", "Off" and
+// "Out" no (any case, blanks around); a number is yes unless it is 0. Anything else is none.
+std::optional<bool> yesNoFromText(const QString& text);
 double numberFrom(const QVariant& v);
 QString storedDate(const QDateTime& dt);
 // A value written to a field, converted to the column's kind. The conversions that cannot be made raise
@@ -100,13 +107,15 @@ QVariant toStored(const Field& f, const QVariant& v);
 
 // ---- text comparison (compare.cpp) ---------------------------------------------------------------
 
-// Texts ordered without regard to case, Unicode-aware: ASCII byte by byte, the rest as Qt folds it.
-// 0 exactly when the texts are equal but for case.
+// Texts ordered without regard to case (platform::compareCaseBlind, on UTF-8); 0 exactly when the texts
+// are equal but for case.
 int compareText(const char* a, int na, const char* b, int nb);
 // The collation kTextOrder: compareText on UTF-8 texts.
 int textOrderCollation(void*, int na, const void* a, int nb, const void* b);
 // The SQL function kSameText: 1 when both texts are equal but for case, 0 otherwise (and for Null).
 void sameTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
+// The SQL function kYesNo: a stored yes/no read as presentInteger, presentReal and presentText read it.
+void yesNoFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
 
 // ---- the aggregate LOWEST_FREE (lowestfree.cpp) ----------------------------------------------------
 

@@ -279,10 +279,10 @@ std::optional<Kind> declaredKind(Connection& conn, const QString& sql, int numbe
     return kind;
 }
 
-// Whether an ORDER BY term sorts text: its expression asked of the query's own FROM clause, or else
-// (a result column's name or number) of the query's result.
-bool sortsText(Connection& conn, const QString& sql, const QString& expression, qsizetype fromAt,
-               qsizetype orderAt) {
+// The kind of what an ORDER BY term sorts: its expression asked of the query's own FROM clause, or else (a
+// result column's name or number) of the query's result.
+std::optional<Kind> sortedKind(Connection& conn, const QString& sql, const QString& expression, qsizetype fromAt,
+                               qsizetype orderAt) {
     const QString from = fromAt < 0 ? QString() : sql.mid(fromAt, orderAt - fromAt);
     std::optional<Kind> kind = declaredKind(conn, QStringLiteral("SELECT ") + expression + u' ' + from, 0);
     if (!kind) {
@@ -290,19 +290,28 @@ bool sortsText(Connection& conn, const QString& sql, const QString& expression, 
         const int number = expression.toInt(&isNumber);
         kind = isNumber ? declaredKind(conn, sql, number - 1) : declaredKind(conn, sql, -1, expression);
     }
-    return kind == Kind::Text;
+    return kind;
 }
 
 // Text sorts as FindFirst compares it: each ORDER BY term on a text column gets the engine's collation.
-QString withTextOrder(Connection& conn, const QString& sql) {
+// A yes/no sorts as a read gives it: each term on a yes/no column is read through the engine's function.
+QString withProgramOrder(Connection& conn, const QString& sql) {
     qsizetype fromAt = -1;
     qsizetype orderAt = -1;
     const std::vector<OrderTerm> terms = orderTerms(sql, &fromAt, &orderAt);
     QString out = sql;
     for (auto t = terms.rbegin(); t != terms.rend(); ++t) {
         if (t->collated || t->end <= t->start) continue;
-        if (sortsText(conn, sql, sql.mid(t->start, t->end - t->start), fromAt, orderAt))
+        const QString expression = sql.mid(t->start, t->end - t->start);
+        const std::optional<Kind> kind = sortedKind(conn, sql, expression, fromAt, orderAt);
+        bool columnNumber = false;
+        expression.toInt(&columnNumber);
+        if (kind == Kind::Text) {
             out.insert(t->end, QStringLiteral(" COLLATE ") + QLatin1String(kTextOrder));
+        } else if (kind == Kind::YesNo && !columnNumber) { // a number names a result column: left as it is
+            out.insert(t->end, u')');
+            out.insert(t->start, QLatin1String(kYesNo) + u'(');
+        }
     }
     return out;
 }
@@ -314,7 +323,7 @@ std::unique_ptr<Impl> openQuery(const std::shared_ptr<Connection>& conn, const Q
     if (original.empty() || !isWord(source, original.front(), "SELECT")) invalidOperation();
     const QString plain = withYesNoLiterals(source, original);
     const auto known = conn->textOrdered.find(plain);
-    const QString sql = known != conn->textOrdered.end() ? known->second : withTextOrder(*conn, plain);
+    const QString sql = known != conn->textOrdered.end() ? known->second : withProgramOrder(*conn, plain);
     const std::vector<SqlWord> words = sqlWords(sql);
 
     Statement query = prepareQuery(*conn, sql);

@@ -1,5 +1,6 @@
 // A table's rows in storage order: the table-type recordset and the table-backed dynaset.
 #include "platform/dao/internal.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -303,7 +304,8 @@ class TableSet final : public Impl {
         std::memcpy(&bits, &d, sizeof bits);
         return bits;
     }
-    // A key of a text's case-folded UTF-8 bytes: ASCII is folded byte by byte, anything else by Qt.
+    // A key of a text's case-blind key (platform::caseBlindKey), as UTF-8 bytes: an ASCII text's is the
+    // text with A to Z lowered, folded here byte by byte.
     static quint64 foldedBytesKey(const char* p, qsizetype n) {
         quint64 h = 14695981039346656037ull; // FNV-1a
         for (qsizetype i = 0; i < n; ++i) {
@@ -315,19 +317,17 @@ class TableSet final : public Impl {
     static quint64 textKey(const char* p, qsizetype n) {
         quint64 h = 14695981039346656037ull;
         for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(p[i]);
-            if (c & 0x80) {
-                const QByteArray folded = QString::fromUtf8(p, n).toCaseFolded().toUtf8();
-                return foldedBytesKey(folded.constData(), folded.size());
-            }
-            h ^= static_cast<unsigned char>(std::tolower(c));
+            auto c = static_cast<unsigned char>(p[i]);
+            if (c & 0x80) return textKey(QString::fromUtf8(p, n));
+            if (c >= 'A' && c <= 'Z') c += 32;
+            h ^= c;
             h *= 1099511628211ull;
         }
         return h;
     }
     static quint64 textKey(const QString& s) {
-        const QByteArray folded = s.toCaseFolded().toUtf8();
-        return foldedBytesKey(folded.constData(), folded.size());
+        const QByteArray key = caseBlindKey(s).toUtf8();
+        return foldedBytesKey(key.constData(), key.size());
     }
 
     void buildIndex(const Criterion& c) {
@@ -342,6 +342,10 @@ class TableSet final : public Impl {
                 if (type != SQLITE_TEXT) continue;
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
                 index_.keys.emplace_back(textKey(t, sqlite3_column_bytes(s.get(), 1)), r);
+            } else if (f.kind == Kind::YesNo) {
+                // As a read gives it (a yes/no stored as text included), -1 or 0.
+                const QVariant yes = readColumn(s.get(), 1, f.kind);
+                if (yes.typeId() == QMetaType::Bool) index_.keys.emplace_back(numberKey(yes.toBool() ? -1 : 0), r);
             } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
                 index_.keys.emplace_back(numberKey(sqlite3_column_double(s.get(), 1)), r);
             }

@@ -1,10 +1,13 @@
 // Column kinds, and values converted between what the program writes, what is stored and what a read gives.
 #include "platform/dao/internal.h"
 #include "platform/dates.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace platform::dao {
@@ -60,6 +63,10 @@ QVariant presentReal(Kind kind, double v) {
 
 // A stored date: "yyyy-MM-dd" reads as a date, with a time as a date and time; anything else as text.
 QVariant presentText(Kind kind, QString&& text) {
+    if (kind == Kind::YesNo) {
+        const std::optional<bool> yes = yesNoFromText(text);
+        return yes ? QVariant(*yes) : QVariant();
+    }
     if (kind == Kind::Date) {
         if (text.size() == 10) {
             const QDate d = QDate::fromString(text, kDateFormat);
@@ -134,16 +141,30 @@ bool isWholeType(int typeId) {
     return isNumberType(typeId) && typeId != QMetaType::Double && typeId != QMetaType::Float;
 }
 
-// A number typed by the user: in the regional form first ("1,234.50" with the regional thousands
-// separator, as the screens format it), then in the plain form.
 std::optional<double> numberFromText(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
+    double v = 0;
+    if (const std::optional<DecimalDigits> d = readDecimal(t)) {
+        v = (d->whole + u'.' + d->fraction + u'0').toDouble(&ok);
+        if (d->negative) v = -v;
+    }
     if (!ok) v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::optional<bool> yesNoFromText(const QString& text) {
+    const QString t = text.trimmed();
+    auto isOneOf = [&t](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&t](const char* w) { return t.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; });
+    };
+    if (isOneOf({"true", "yes", "on", "in"})) return true;
+    if (isOneOf({"false", "no", "off", "out"})) return false;
+    if (const std::optional<double> n = numberFromText(t)) return *n != 0;
+    return std::nullopt;
 }
 
 double numberFrom(const QVariant& v) {
@@ -171,7 +192,7 @@ QVariant toStored(const Field& f, const QVariant& v) {
                               ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
                           : type == QMetaType::QDate ? v.toDate().toString(kDateFormat)
                                                      : v.toString();
-        if (f.maxLength > 0 && s.size() > f.maxLength) fieldTooSmall();
+        if (f.maxLength > 0 && characterCount(s) > f.maxLength) fieldTooSmall();
         return s;
     }
     case Kind::Integer: {
@@ -204,9 +225,8 @@ QVariant toStored(const Field& f, const QVariant& v) {
     }
     case Kind::YesNo: {
         if (type == QMetaType::QString) {
-            const QString t = v.toString().trimmed().toLower();
-            if (t == u"true" || t == u"yes" || t == u"on") return qlonglong(-1);
-            if (t == u"false" || t == u"no" || t == u"off") return qlonglong(0);
+            if (const std::optional<bool> yes = yesNoFromText(v.toString())) return qlonglong(*yes ? -1 : 0);
+            conversionError();
         }
         return qlonglong(numberFrom(v) != 0 ? -1 : 0);
     }

@@ -51,6 +51,9 @@ class FormatsTest : public QObject {
         QTest::newRow("de_CH") << QLocale("de_CH") << "1\u2019234\u2019567.89" << "2.5";
         QTest::newRow("ar_EG: ASCII digits") << QLocale("ar_EG") << "1\u066C234\u066C567\u066B89" << "2.5";
         QTest::newRow("pl_PL: grouped by three") << QLocale("pl_PL") << "1\u00A0234\u00A0567,89" << "2.5";
+        QTest::newRow("hi_IN: grouped by lakh") << QLocale("hi_IN") << "12,34,567.89" << "2.5";
+        QTest::newRow("bn_BD: grouped by lakh, ASCII digits") << QLocale("bn_BD") << "12,34,567.89" << "2.5";
+        QTest::newRow("fa_IR") << QLocale("fa_IR") << "1\u066C234\u066C567\u066B89" << "2.5";
     }
     void costInRegions() {
         QFETCH(QLocale, region);
@@ -86,6 +89,8 @@ class FormatsTest : public QObject {
         QTest::newRow("negative") << "-1,500.25" << QVariant(-1500.25);
         QTest::newRow("largest") << "922,337,203,685,477" << QVariant(922337203685477.0);
         QTest::newRow("beyond the field") << "922337203685478" << QVariant();
+        QTest::newRow("cents a stored amount cannot keep") << "922,337,203,685,476.99" << QVariant();
+        QTest::newRow("leading zero group") << "0,500" << QVariant();
         QTest::newRow("group of two") << "12,34" << QVariant();
         QTest::newRow("group too long") << "1234,567" << QVariant();
         QTest::newRow("two points") << "1.2.3" << QVariant();

@@ -90,7 +90,7 @@ class HelpersTest : public QObject {
         QCOMPARE(boxes.count(), accepted ? 0 : 1);
     }
 
-    // The region's own decimal point and group separator pass as well; another region's do not.
+    // The region's own digits, decimal point and group separator pass as well; another region's do not.
     void filterNumericKeyRegion_data() {
         QTest::addColumn<QLocale>("region");
         QTest::addColumn<int>("key");
@@ -100,7 +100,13 @@ class HelpersTest : public QObject {
         QTest::newRow("de_CH group") << QLocale("de_CH") << 0x2019 << true;
         QTest::newRow("ar_EG point") << QLocale("ar_EG") << 0x066B << true;
         QTest::newRow("ar_EG group") << QLocale("ar_EG") << 0x066C << true;
-        QTest::newRow("ar_EG digits stay refused") << QLocale("ar_EG") << 0x0662 << false;
+        QTest::newRow("ar_EG digit") << QLocale("ar_EG") << 0x0662 << true;
+        QTest::newRow("fa_IR digit") << QLocale("fa_IR") << 0x06F1 << true;
+        QTest::newRow("bn_BD digit") << QLocale("bn_BD") << 0x09EF << true;
+        QTest::newRow("mr_IN digit") << QLocale("mr_IN") << 0x0966 << true;
+        QTest::newRow("my_MM digit") << QLocale("my_MM") << 0x1045 << true;
+        QTest::newRow("fa_IR refuses ar_EG's digit") << QLocale("fa_IR") << 0x0662 << false;
+        QTest::newRow("en_US refuses fa_IR's digit") << QLocale("en_US") << 0x06F1 << false;
         QTest::newRow("C refuses fr_FR's group") << QLocale::c() << 0x202F << false;
         QTest::newRow("fr_FR refuses a plain blank") << QLocale("fr_FR") << 32 << false;
     }

@@ -71,13 +71,14 @@ class FilmRefTest : public ScreenTest<> {
         QTest::newRow("only the first matches") << "alpha" << "Alpha Centauri";
         QTest::newRow("case ignored") << "BRAVO" << "bravo two";
         QTest::newRow("accented letters") << "éc" << "École du Soir";
+        QTest::newRow("composed letter, decomposed name") << "ÉM" << "e\u0301mile";
     }
     void autoFind() {
         QFETCH(QString, typed);
         QFETCH(QString, selected);
         folder->writeEmpty(QStringLiteral("kobu.mdb"));
         db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1,'Alpha Centauri',-1),"
-                          "(2,'Alpine Lake',-1),(3,'bravo two',-1),(4,'École du Soir',-1),(5,'Zulu',-1)"));
+                          "(2,'Alpine Lake',-1),(3,'bravo two',-1),(4,'École du Soir',-1),(5,'Zulu',-1),(6,'e\u0301mile',-1)"));
         open();
         box("txtAutoFind")->setText(typed); // code setting the text runs the same change handling
         QCOMPARE(list()->Text(), selected);
@@ -309,6 +310,91 @@ class FilmRefTest : public ScreenTest<> {
         QCOMPARE(boxes->last().flags, 16);
         QVERIFY(!get<Frame>("Frame1")->isVisibleTo(screen));
         QCOMPARE(box("txtFilmName")->Text(), QStringLiteral("In Film"));
+    }
+
+    // Borrower rows from elsewhere: the borrower picked is the one lent to (not another whose name is equal
+    // but for case); what the film row cannot hold is refused, nothing is written and the program goes on.
+    void lendToBorrowerRowsFromElsewhere_data() {
+        QTest::addColumn<QString>("borrowers"); // BORR rows: number, name, telephone
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("lent");    // the film's BOR_NUMBER|BOR_NAME|BOR_TEL; empty: refused
+        QTest::addColumn<QString>("refusal"); // the refusal's first line
+        const QString twins = QStringLiteral("(8,'AAbor8 case','555-8'),(9,'aabor8 CASE','555-9')");
+        QTest::newRow("second of two names equal but for case") << twins << "aabor8 CASE" << "9|aabor8 CASE|555-9" << "";
+        QTest::newRow("first of them") << twins << "AAbor8 case" << "8|AAbor8 case|555-8" << "";
+        const QString emoji = QStringLiteral("\U0001F600").repeated(255);
+        QTest::newRow("255 characters beyond U+FFFF") << "(6,'" + emoji + "','555')" << emoji << "6|" + emoji + "|555" << "";
+        QTest::newRow("no number") << "(NULL,'Nully','555')" << "Nully" << ""
+                                   << "Borrower Number () can not be stored with the Film!";
+        QTest::newRow("text for a number") << "('abc','Texty','555')" << "Texty" << ""
+                                           << "Borrower Number (abc) can not be stored with the Film!";
+        QTest::newRow("number beyond the field") << "(3000000000,'Big','555')" << "Big" << ""
+                                                 << "Borrower Number (3000000000) can not be stored with the Film!";
+        QTest::newRow("no whole number") << "(2.5,'Half','555')" << "Half" << ""
+                                         << "Borrower Number (2.5) can not be stored with the Film!";
+        const QString longName(256, u'n');
+        QTest::newRow("name of 256 characters") << "(4,'" + longName + "','555')" << longName << ""
+                                                << "Borrower Name (" + longName + ") can not be stored with the Film!";
+        const QString longTel(256, u'5');
+        QTest::newRow("telephone of 256 characters") << "(5,'Long Tel','" + longTel + "')" << "Long Tel" << ""
+                                                     << "Borrower Tel Number (" + longTel + ") can not be stored with the Film!";
+    }
+    void lendToBorrowerRowsFromElsewhere() {
+        QFETCH(QString, borrowers);
+        QFETCH(QString, picked);
+        QFETCH(QString, lent);
+        QFETCH(QString, refusal);
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'In Film', -1);"
+                          "INSERT INTO BORR (BOR_NUMBER, BOR_NAME, BOR_TEL) VALUES ") + borrowers);
+        const QString before = db(QStringLiteral("SELECT * FROM FILMREF"));
+        open();
+        clickEntry(QStringLiteral("In Film"));
+        button("cmdOUT")->click();
+        boxes->answer(vbYes);
+        pickBorrower(picked);
+        QVERIFY(!end->ended());
+        if (!lent.isEmpty()) {
+            QCOMPARE(db(QStringLiteral("SELECT BOR_NUMBER, BOR_NAME, BOR_TEL, F_IO FROM FILMREF")), lent + QStringLiteral("|0"));
+            QCOMPARE(box("txtBorName")->Text(), lent.section(u'|', 1, 1));
+            QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
+            return;
+        }
+        QCOMPARE(boxes->last().text, refusal + QStringLiteral("\r\nPlease correct this Borrower in Borrower Maintenance, or "
+                                                                 "pick another one.\r\nClick OK Button To Return."));
+        QCOMPARE(boxes->last().flags, int(vbCritical));
+        QCOMPARE(boxes->last().title, QStringLiteral("Film Reference"));
+        QCOMPARE(db(QStringLiteral("SELECT * FROM FILMREF")), before);
+        // The film stays shown as it is, ready for another borrower.
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("IN"));
+        QCOMPARE(box("txtBorName")->Text(), QString());
+        QVERIFY(get<Frame>("Frame1")->isVisibleTo(screen));
+        QVERIFY(button("cmdOUT")->isEnabled());
+        QCOMPARE(Screen::MousePointer(), int(Screen::vbDefault));
+    }
+
+    // A yes/no stored as text reads as what it says: on the record, for Lend It and in Out Only.
+    void inOutStoredAsText_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("outOnly"); // listed by Out Only
+        for (const char* out : {"no", "OUT", "off", "false"}) QTest::newRow(out) << "'" + QString::fromLatin1(out) + "'" << "OUT" << true;
+        QTest::newRow("yes") << "'yes'" << "IN" << false;
+        QTest::newRow("neither: as Null") << "'maybe'" << "OUT" << false;
+    }
+    void inOutStoredAsText() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, outOnly);
+        folder->writeEmpty(QStringLiteral("kobu.mdb"));
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'Told', %1)").arg(stored));
+        open();
+        clickEntry(QStringLiteral("Told"));
+        QCOMPARE(box("txtInOut")->Text(), shown);
+        QCOMPARE(button("cmdOUT")->isEnabled(), shown == QLatin1String("IN"));
+        QCOMPARE(button("cmdIN")->isEnabled(), shown == QLatin1String("OUT"));
+        button("cmdOutOnly")->click();
+        QCOMPARE(list()->ListCount(), outOnly ? 1 : 0);
     }
 
     void borrowerWithBlanksAroundTheName() {

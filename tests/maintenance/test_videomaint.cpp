@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QDate>
+#include <QInputMethodEvent>
 #include <QtTest>
 
 using namespace testing;
@@ -298,28 +299,55 @@ class VideoMaintTest : public ScreenTest<> {
         QCOMPARE(box("txtCost")->Text(), QStringLiteral("12"));
     }
 
-    // In every region the cost shows with the region's separators and is never refused for them: a film
-    // clicked, edited and saved untouched keeps its cost (a negative one too), and a cost typed in the
-    // region's own form is stored as the amount it states.
-    void costInEveryRegion_data() {
+    // In every region the cost shows with the region's separators and grouping and is never refused for
+    // them: a film clicked, edited and saved untouched keeps its cost (a negative one too) and its date;
+    // a cost and a date typed in the region's own form (its digits, groups, marks) are stored as the
+    // amount and the day they state.
+    void costAndDateInEveryRegion_data() {
         QTest::addColumn<QLocale>("region");
-        for (const char* name : {"C", "en_US", "de_DE", "fr_FR", "sv_SE", "de_CH", "ar_EG"})
-            QTest::newRow(name) << QLocale(QString::fromLatin1(name));
+        QTest::addColumn<QString>("million"); // how 1234567.89 shows
+        QTest::addColumn<QString>("typedCost");
+        QTest::addColumn<QString>("storedCost");
+        QTest::addColumn<QString>("typedDate"); // 1 March 1996
+        const auto row = [](const char* name, const QString& million, const QString& cost, const char* stored,
+                            const QString& date) {
+            QTest::newRow(name) << QLocale(QString::fromLatin1(name)) << million << cost << QString::fromLatin1(stored) << date;
+        };
+        row("C", "1,234,567.89", "1,234.56", "1234.56", "1996-03-01");
+        row("en_US", "1,234,567.89", "1,234.56", "1234.56", "3/1/1996");
+        row("de_DE", "1.234.567,89", "1.234,56", "1234.56", "1.3.1996");
+        row("fr_FR", "1\u202F234\u202F567,89", "1\u202F234,56", "1234.56", "01/03/1996");
+        row("sv_SE", "1\u00A0234\u00A0567,89", "1\u00A0234,56", "1234.56", "1996-03-01");
+        row("de_CH", "1\u2019234\u2019567.89", "1\u2019234.56", "1234.56", "1.3.1996");
+        row("ar_EG", "1\u066C234\u066C567\u066B89", "١٬٢٣٤٫٥٦", "1234.56", "١/٣/١٩٩٦");
+        row("ar_SA", "1\u066C234\u066C567\u066B89", "١٢٣٤٫٥٦", "1234.56", "1/3/1996");
+        row("fa_IR", "1\u066C234\u066C567\u066B89", "۱۲۳۴٫۵۶", "1234.56", "۱۹۹۶/۳/۱");
+        row("bn_BD", "12,34,567.89", "১২,৩৪,৫৬৭.৮৯", "1234567.89", "১/৩/১৯৯৬");
+        row("mr_IN", "12,34,567.89", "१,००,०००", "100000", "१/३/१९९६");
+        row("my_MM", "1,234,567.89", "၁,၂၃၄.၅၆", "1234.56", "၀၁-၀၃-၁၉၉၆");
+        row("hi_IN", "12,34,567.89", "12,34,567.89", "1234567.89", "1/3/1996");
     }
-    void costInEveryRegion() {
+    void costAndDateInEveryRegion() {
         QFETCH(QLocale, region);
+        QFETCH(QString, million);
+        QFETCH(QString, typedCost);
+        QFETCH(QString, storedCost);
+        QFETCH(QString, typedDate);
         const RegionGuard guard(region);
         const QString point = region.decimalPoint(), group = region.groupSeparator();
         database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, COST, F_IO) VALUES "
                                 "(1, '2001-02-03', 'DVD', 'Drama', 'Alpha', 2500, -1),"
-                                "(2, '2001-02-03', 'DVD', 'Drama', 'Minus', -12.5, -1)"));
+                                "(2, '2001-02-03', 'DVD', 'Drama', 'Minus', -12.5, -1),"
+                                "(3, '2001-02-03', 'DVD', 'Drama', 'Million', 1234567.89, -1)"));
         open();
         const QString updated = QStringLiteral("The Record Has Been Updated!\r\nClick OK Button To Return.");
         const struct {
             const char* film;
             QString shown;
             QString stored;
-        } films[] = {{"Alpha", "2" + group + "500" + point + "00", "2500"}, {"Minus", "-12" + point + "50", "-12.5"}};
+        } films[] = {{"Alpha", "2" + group + "500" + point + "00", "2500"},
+                     {"Minus", "-12" + point + "50", "-12.5"},
+                     {"Million", million, "1234567.89"}};
         for (const auto& film : films) {
             clickEntry(QString::fromLatin1(film.film));
             QCOMPARE(box("txtCost")->Text(), film.shown);
@@ -334,14 +362,129 @@ class VideoMaintTest : public ScreenTest<> {
         }
         clickEntry(QStringLiteral("Alpha"));
         button("cmdEdit")->click();
-        box("txtCost")->selectAll();
-        for (QChar c : "1" + group + "234" + point + "56") // keys as the region's keyboard types them
-            QTest::sendKeyEvent(QTest::Click, box("txtCost"), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        for (const char* name : {"txtCost", "txtPurDate"}) {
+            box(name)->selectAll();
+            for (QChar c : QString::compare(name, "txtCost") == 0 ? typedCost : typedDate) // keys as the region's keyboard types them
+                QTest::sendKeyEvent(QTest::Click, box(name), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         button("cmdSaveEdit")->click();
-        QCOMPARE(boxes->last().text, updated);
+        QCOMPARE(texts().join(u'|'), QStringLiteral("Do you want to change this Record?\r\nClick YES to save it or NO to Cancel.|") + updated);
+        QCOMPARE(db(QStringLiteral("SELECT COST, PURCH_DATE FROM FILMREF WHERE F_NAME = 'Alpha'")), storedCost + QStringLiteral("|1996-03-01"));
+    }
+
+    // A cost the region reads otherwise, or not to the cent, is refused at save; nothing is stored.
+    void costRefusedWhereTheRegionReadsItOtherwise_data() {
+        QTest::addColumn<QLocale>("region");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("de_DE: the group is no point") << QLocale("de_DE") << "12.50";
+        QTest::newRow("de_DE: a group of four") << QLocale("de_DE") << "12.5000";
+        QTest::newRow("en_US: a leading zero group") << QLocale("en_US") << "0,500";
+        QTest::newRow("en_US: zero groups") << QLocale("en_US") << "00,001";
+        QTest::newRow("hi_IN: groups of three") << QLocale("hi_IN") << "1,234,567.89";
+        QTest::newRow("en_US: no cents kept") << QLocale("en_US") << "922,337,203,685,476.99";
+    }
+    void costRefusedWhereTheRegionReadsItOtherwise() {
+        QFETCH(QLocale, region);
+        QFETCH(QString, typed);
+        const RegionGuard guard(region);
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, COST, F_IO) "
+                                "VALUES (1, '2001-02-03', 'VHS', 'Drama', 'Kept', 1, -1)"));
+        open();
+        clickEntry(QStringLiteral("Kept"));
+        button("cmdEdit")->click();
+        box("txtCost")->setText(typed);
+        button("cmdSaveEdit")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral("Cost Price is an invalid number!\r\nPlease Try A Different Cost Price.\r\n"
+                                                    "Click OK Button To Return."));
+        QCOMPARE(mode(), QStringLiteral("Editing Current Record"));
+        QCOMPARE(db(QStringLiteral("SELECT COST FROM FILMREF")), QStringLiteral("1"));
+    }
+
+    // A key the cost box refuses, typed or handed over by an input method, leaves what the box held.
+    void refusedKeyKeepsTheCost() {
+        const RegionGuard guard(QLocale("fa_IR"));
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, COST, F_IO) "
+                                "VALUES (1, '2001-02-03', 'VHS', 'Drama', 'Kept', 1, -1)"));
+        open();
+        clickEntry(QStringLiteral("Kept"));
+        button("cmdEdit")->click();
+        const QString shown = box("txtCost")->Text();
+        box("txtCost")->selectAll();
+        QTest::keyClick(box("txtCost"), Qt::Key_X);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("x"));
+        QApplication::sendEvent(box("txtCost"), &committed);
         QCOMPARE(boxes->count(), 2);
-        QCOMPARE(db(QStringLiteral("SELECT COST FROM FILMREF WHERE F_NAME = 'Alpha'")), QStringLiteral("1234.56"));
-        QCOMPARE(box("txtCost")->Text(), "1" + group + "234" + point + "56");
+        QVERIFY(boxes->last().text.startsWith(QStringLiteral("You typed [ x ]")));
+        QCOMPARE(box("txtCost")->Text(), shown);
+        button("cmdSaveEdit")->click();
+        QCOMPARE(db(QStringLiteral("SELECT COST FROM FILMREF")), QStringLiteral("1"));
+    }
+
+    // A yes/no stored as text (or Null) shows as what it says, and an untouched Save Edit leaves it as stored.
+    void inOutKeptAsStored_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no") << "'no'" << "OUT";
+        QTest::newRow("OUT") << "'OUT'" << "OUT";
+        QTest::newRow("yes") << "'yes'" << "IN";
+        QTest::newRow("Null") << "NULL" << "OUT";
+    }
+    void inOutKeptAsStored() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, COST, F_IO) "
+                                "VALUES (1, '2001-02-03', 'VHS', 'Drama', 'Told', 1, %1)").arg(stored));
+        open();
+        clickEntry(QStringLiteral("Told"));
+        QCOMPARE(box("txtInOut")->Text(), shown);
+        button("cmdEdit")->click();
+        button("cmdSaveEdit")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral("The Record Has Been Updated!\r\nClick OK Button To Return."));
+        QCOMPARE(db(QStringLiteral("SELECT quote(F_IO) FROM FILMREF")), stored);
+    }
+
+    // Names pasted from elsewhere: one line, composed, duplicates found whatever the form, lengths in
+    // characters.
+    void pastedNames_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("line break") << "AA Line one\r\nLine two" << "AA Line one Line two" << "";
+        QTest::newRow("tab and NUL") << QString::fromUtf16(u"AA\tNUL\0hidden", 13) << "AA NULhidden" << "";
+        QTest::newRow("decomposed accent, new") << "Ame\u0301lie" << "Amélie" << "";
+        QTest::newRow("41 emoji") << emoji.repeated(41) << emoji.repeated(41) << "";
+        QTest::newRow("trailing break, a name stored")
+            << "Paste trailing\n" << ""
+            << "Paste trailing Film Name already exists!\r\nPlease Try A Different Film Name!\r\nClick OK Button To Return.";
+        QTest::newRow("decomposed accent, a name stored")
+            << "CAFE\u0301" << ""
+            << "CAFÉ Film Name already exists!\r\nPlease Try A Different Film Name!\r\nClick OK Button To Return.";
+        QTest::newRow("81 emoji") << emoji.repeated(81) << ""
+                                  << "(" + emoji.repeated(81) + ") Maximum characters for Film Name is HEIGHTY (80)!\r\n"
+                                                                "Please Try A Different One!\r\nClick OK Button To Return.";
+    }
+    void pastedNames() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'café', -1), (2, 'Paste trailing', -1)"));
+        open();
+        button("cmdAdd")->click();
+        box("txtFormat")->setText(QStringLiteral("DVD"));
+        box("txtFilmType")->setText(QStringLiteral("Drama"));
+        QGuiApplication::clipboard()->setText(pasted);
+        box("txtFilmName")->paste();
+        button("cmdSaveAdd")->click();
+        if (stored.isEmpty()) {
+            QCOMPARE(boxes->last().text, refusal);
+            QCOMPARE(db(QStringLiteral("SELECT count(*) FROM FILMREF")), QStringLiteral("2"));
+        } else {
+            QCOMPARE(boxes->last().text, QStringLiteral("The New Record As Been Added!\r\nClick OK Button To Return."));
+            QCOMPARE(db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 3")), stored);
+            QVERIFY(entries().contains(stored));
+        }
     }
 
     // Select all, copy, cut, paste and undo act on the cost box as on any box, without a message; what a

@@ -518,6 +518,34 @@ class TestDao : public QObject {
                  QStringLiteral("-1|5123.0"));
     }
 
+    // A yes/no stored as text (by the sqlite3 tool, an earlier version) reads as the yes/no it says, Null
+    // where it says none; the searches and the sorts read it the same way.
+    void yesNoStoredAsText() {
+        Raw(db_).exec(QStringLiteral(
+            "DELETE FROM FILMREF; INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_IO) VALUES (1, 'a', 'no'), "
+            "(2, 'b', 'OUT'), (3, 'c', -1), (4, 'd', 'Yes'), (5, 'e', 0), (6, 'f', 'maybe'), (7, 'g', ' in '), "
+            "(8, 'h', 'false'), (9, 'i', '0'), (10, 'j', 'off'), (11, 'k', '-1')"));
+        DataControl data = control();
+        data.Refresh();
+        Recordset& rs = data.recordset();
+        QStringList read;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const QVariant v = rs.field("F_IO");
+            read << (v.isNull() ? QStringLiteral("Null") : v.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
+        }
+        QCOMPARE(read.join(u' '), QStringLiteral("no no yes yes no Null yes no no no yes"));
+        // FindFirst, the second time through its index.
+        for (int round = 0; round < 2; ++round) {
+            rs.FindFirst(QStringLiteral("F_IO = -1"));
+            QCOMPARE(rs.field("F_NAME").toString(), QStringLiteral("c"));
+            rs.FindFirst(QStringLiteral("F_IO = 0"));
+            QCOMPARE(rs.field("F_NAME").toString(), QStringLiteral("a"));
+        }
+        Database db = DBEngine::OpenDatabase(db_);
+        QCOMPARE(walkNames(*db.OpenRecordset(QStringLiteral("SELECT * FROM FilmRef ORDER By F_IO, F_NAME"))),
+                 QStringList({"f", "c", "d", "g", "k", "a", "b", "e", "h", "i", "j"}));
+    }
+
     void otherQueriesAreReadable() {
         Database db = DBEngine::OpenDatabase(db_);
         auto states = db.OpenRecordset(QStringLiteral("SELECT DISTINCT F_IO FROM FILMREF ORDER BY F_IO"));
@@ -565,6 +593,9 @@ class TestDao : public QObject {
         QTest::newRow("no") << "F_IO" << QVariant(false) << "0" << QVariant(false);
         QTest::newRow("yes as text") << "F_IO" << QVariant("True") << "-1" << QVariant(true);
         QTest::newRow("number into text") << "BOR_NAME" << QVariant(5) << "'5'" << QVariant("5");
+        // The width counts characters (code points): 50 emoji fit a text of 50.
+        const QString emoji = QStringLiteral("\U0001F600").repeated(50);
+        QTest::newRow("50 emoji in 50 characters") << "BOR_NAME" << QVariant(emoji) << "'" + emoji + "'" << QVariant(emoji);
     }
     void writtenValuesAreConverted() {
         QFETCH(QString, field);
@@ -650,6 +681,8 @@ class TestDao : public QObject {
         QTest::newRow("number for a date") << "PURCH_DATE" << QVariant(45000) << 3421;
         QTest::newRow("neither yes nor no") << "F_IO" << QVariant("maybe") << 3421;
         QTest::newRow("text too long") << "F_NAME" << QVariant(QString(81, u'x')) << 3163;
+        QTest::newRow("51 emoji in 50 characters")
+            << "BOR_NAME" << QVariant(QStringLiteral("\U0001F600").repeated(51)) << 3163;
     }
     void unconvertibleValuesAreRefused() {
         QFETCH(QString, field);

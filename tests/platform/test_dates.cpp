@@ -76,10 +76,30 @@ class TestDates : public QObject {
         QTest::newRow("de_DE, two-digit year") << QLocale("de_DE") << "31.08.02" << lateAugust;
         QTest::newRow("de_DE, 31 February") << QLocale("de_DE") << "31.02.2002" << refused;
         QTest::newRow("de_DE, another region's form") << QLocale("de_DE") << "8/31/2002" << refused;
+        const QDateTime firstMarch(QDate(1996, 3, 1), QTime(0, 0));
+        // ar_EG and ar_SA show their dates with right-to-left marks; typed without them, in ASCII digits
+        // or the region's own, they are the same day.
+        QTest::newRow("ar_EG, as shown") << QLocale("ar_EG") << "١‏/٣‏/١٩٩٦" << firstMarch;
+        QTest::newRow("ar_EG, ASCII digits") << QLocale("ar_EG") << "1/3/1996" << firstMarch;
+        QTest::newRow("ar_EG, leading zeros") << QLocale("ar_EG") << "01/03/1996" << firstMarch;
+        QTest::newRow("ar_EG, own digits") << QLocale("ar_EG") << "١/٣/١٩٩٦" << firstMarch;
+        QTest::newRow("ar_SA, ASCII digits") << QLocale("ar_SA") << "1/3/1996" << firstMarch;
+        QTest::newRow("ar_EG, no such day") << QLocale("ar_EG") << "31/2/1996" << refused;
+        QTest::newRow("fa_IR, own digits") << QLocale("fa_IR") << "۱۹۹۶/۳/۱" << firstMarch;
         QTest::newRow("letters") << QLocale("en_GB") << "abc" << refused;
         QTest::newRow("empty") << QLocale("en_GB") << "" << refused;
         QTest::newRow("blanks") << QLocale("en_GB") << "   " << refused;
     }
+    // What a box shows in a region of another script reads back as the same day.
+    void shownInOtherScriptsReadsBack() {
+        for (const char* name : {"fa_IR", "ar_EG", "ar_SA", "bn_BD", "mr_IN", "my_MM", "hi_IN"}) {
+            const QLocale locale(QString::fromLatin1(name));
+            for (const QDate& day : {QDate(1996, 3, 1), QDate(2002, 12, 31)})
+                QVERIFY2(parseDateText(shortDateText(day, locale), locale) == QDateTime(day, QTime(0, 0)),
+                         qPrintable(shortDateText(day, locale)));
+        }
+    }
+
     void readStrictly() {
         QFETCH(QLocale, locale);
         QFETCH(QString, text);

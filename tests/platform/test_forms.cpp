@@ -7,7 +7,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -153,6 +155,31 @@ class TestForms : public QObject {
         QCOMPARE(codes.first(), int(typed.at(0).unicode()));
     }
 
+    // A one-line box holds one line however the text comes in: pasted, set in code or committed by an
+    // input method (whose characters are typed keys, each through KeyPress).
+    void oneLineWhateverWayTheTextComesIn() {
+        QWidget parent;
+        auto* box = add<TextBox>(&parent, "txtFilmName", {});
+        QStringList seen;
+        connect(box, &TextBox::Change, [&] { seen << box->Text(); });
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"Line one\r\nLine two\t\0cafe\u0301", 25));
+        box->paste();
+        QCOMPARE(seen, QStringList{"Line one Line two café"});
+        box->setText(QStringLiteral("a\nb"));
+        box->setText(QStringLiteral("a\r\nb")); // the same line: no Change
+        QCOMPARE(seen.last(), QStringLiteral("a b"));
+        QCOMPARE(seen.size(), 2);
+
+        box->setText(QString());
+        connect(box, &TextBox::KeyPress, [](int& key) {
+            if (key == 'a') key = 0;
+        });
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("cat\tdog"));
+        QApplication::sendEvent(box, &committed);
+        QCOMPARE(box->Text(), QStringLiteral("ct dog"));
+    }
+
     void keyPressCodesOfSpecialKeys() {
         QWidget parent;
         auto* box = add<TextBox>(&parent, "txtCost", {.caption = "12"});
@@ -250,6 +277,8 @@ class TestForms : public QObject {
         QTest::newRow("empty text matches none") << films << true << "bra" << 0 << "" << -1 << "Brazil";
         QTest::newRow("non-ASCII without case")
             << QStringList{"Émile", "Zorro", "élan", "Öl"} << true << "" << 0 << "ÉL" << 1 << "élan";
+        QTest::newRow("decomposed entry, composed text")
+            << QStringList{"e\u0301mile", "Zorro"} << true << "" << -1 << "É" << 1 << "e\u0301mile";
         QTest::newRow("non-ASCII upper in list")
             << QStringList{"öde", "Zorro", "Öl"} << true << "" << -1 << "öl" << 2 << "Öl";
         QTest::newRow("unsorted list") << QStringList{"Brazil", "Alien", "Aliens"} << false << "" << 0 << "al"
@@ -386,19 +415,21 @@ class TestForms : public QObject {
     void comboBoxSortsAndRaisesClickOnPick() {
         QWidget parent;
         auto* combo = add<ComboBox>(&parent, "Combo1", {.at = {120, 360, 6132, 315}});
-        for (const auto* name : {"smith", "Adams", "brown"}) combo->AddItem(name);
-        QCOMPARE(combo->ListCount(), 3);
+        int number = 0;
+        for (const auto* name : {"smith", "Adams", "brown", "adams"}) combo->AddItem(name, ++number);
+        QCOMPARE(combo->ListCount(), 4);
         QCOMPARE(combo->List(0), QStringLiteral("Adams"));
-        QCOMPARE(combo->List(2), QStringLiteral("smith"));
+        QCOMPARE(combo->List(3), QStringLiteral("smith"));
         QCOMPARE(combo->Text(), QString());
         QStringList picked;
-        connect(combo, &ComboBox::Click, [&] { picked << combo->Text(); });
+        connect(combo, &ComboBox::Click, [&] { picked << combo->Text() + u'=' + combo->ItemData(combo->ListIndex()).toString(); });
         QTest::keyClick(combo, Qt::Key_Down);
-        QCOMPARE(picked, QStringList{"Adams"});
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(picked, (QStringList{"Adams=2", "adams=4"})); // each entry keeps its own item data
         // Enter in the edit field picks nothing, even when the text names an entry.
         combo->setText(QStringLiteral("brown"));
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-        QCOMPARE(picked, QStringList{"Adams"});
+        QCOMPARE(picked.size(), 2);
         combo->Clear();
         QCOMPARE(combo->ListCount(), 0);
         QCOMPARE(combo->Text(), QString());

@@ -81,15 +81,18 @@ class FilmListTest : public ScreenTest<> {
             "INSERT INTO FILMREF (REF_NUMBER, F_NAME, F_TYPE, V_FORMAT, F_IO, F_OUT_DATE) VALUES"
             "(3,'zulu','Drama','DVD',-1,'2021-03-04'),"  // lent and returned: in, no date shown
             "(1,'Alpha','Comedy','VHS',0,'2022-11-05'),"  // out
-            "(2,'mike','Horror','DVD',NULL,'2023-01-31')")); // an empty F_IO counts as out
+            "(2,'mike','Horror','DVD',NULL,'2023-01-31'),"  // an empty F_IO counts as out
+            "(4,'oscar','Drama','VHS','no','2023-02-01')")); // a yes/no stored as text: what it says
         ListView* l = list(open());
-        QCOMPARE(l->itemCount(), 3);
+        QCOMPARE(l->itemCount(), 4);
         const QLocale locale = QLocale::system();
         QCOMPARE(row(l, 0), QStringList({"zulu", "IN", "", "Drama", "DVD"}));
         QCOMPARE(row(l, 1), QStringList({"Alpha", "OUT", locale.toString(QDate(2022, 11, 5), QLocale::LongFormat),
                                          "Comedy", "VHS"}));
         QCOMPARE(row(l, 2), QStringList({"mike", "OUT", locale.toString(QDate(2023, 1, 31), QLocale::LongFormat),
                                          "Horror", "DVD"}));
+        QCOMPARE(row(l, 3), QStringList({"oscar", "OUT", locale.toString(QDate(2023, 2, 1), QLocale::LongFormat),
+                                         "Drama", "VHS"}));
     }
 
     // The columns follow the list's width: at any size each is its designed width times the factor the

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <clocale>
+
 using namespace testing;
 using namespace platform;
 using Call = RecordingPrinter::Call;
@@ -384,6 +386,52 @@ class PrintServTest : public ScreenTest<> {
         open();
         this->button(qPrintable(button))->click();
         QCOMPARE(printedNames(), order);
+    }
+
+    // The reports' case-blind order is one and the same whatever the C library's locale (its case tables
+    // differ: in tr_TR "I" is no capital "i"), and the same as the lists'.
+    void sameOrderInEveryLocale_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("order");
+        const QStringList byName{"Bright Canyon", "Hollow", "ice Age", "Iron Gate", "jade"};
+        const QStringList grouped{"Bright Canyon", "ice Age", "Iron Gate", "Hollow", "jade"};
+        for (const char* locale : {"C", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+            const QByteArray tag = QByteArray(locale).split('.').first();
+            QTest::newRow(tag + " film name") << QByteArray(locale) << "cmdPrintFN" << byName;
+            QTest::newRow(tag + " genre") << QByteArray(locale) << "cmdPrintGenre" << grouped;
+            QTest::newRow(tag + " format") << QByteArray(locale) << "cmdPrintFormat" << grouped;
+        }
+    }
+    void sameOrderInEveryLocale() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, button);
+        QFETCH(QStringList, order);
+        const std::string saved = std::setlocale(LC_ALL, nullptr);
+        if (!std::setlocale(LC_ALL, locale.constData())) QSKIP("locale not installed (scripts/install-deps.sh makes it)");
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO) VALUES "
+                          "(1,'Iron Gate','DVD','Drama',-1),(2,'Bright Canyon','dvd','drama',-1),(3,'ice Age','DVD','DRAMA',-1),"
+                          "(4,'Hollow','Iso','Indie',-1),(5,'jade','iso','indie',-1)"));
+        open();
+        this->button(qPrintable(button))->click();
+        const QStringList printed = printedNames();
+        std::setlocale(LC_ALL, saved.c_str());
+        QCOMPARE(printed, order);
+    }
+
+    // A yes/no stored as text reads as what it says: printed "IN" or "OUT", sorted with its kind, and a
+    // film told "no" is in the films-out report.
+    void inOutStoredAsText() {
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) VALUES "
+                          "(1,'Told No','DVD','Drama','no','2022-02-02','Dee'),(2,'Told Yes','DVD','Drama','yes',NULL,NULL),"
+                          "(3,'Plain Out','DVD','Drama',0,'2023-03-03','Eve')"));
+        open();
+        button("cmdPrintIO")->click();
+        QCOMPARE(printedNames(), (QStringList{"Told Yes", "Plain Out", "Told No"}));
+        QVERIFY(text(QStringLiteral("IN")));
+        recorder->clear();
+        button("cmdPrintOut")->click();
+        QCOMPARE(printedNames(), (QStringList{"Told No", "Plain Out"}));
     }
 
     // A film with an empty F_IO: "OUT" on the all-films report, left out of the films-out report.

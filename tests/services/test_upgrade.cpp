@@ -575,7 +575,7 @@ class UpgradeTest : public WindowTestBase {
             << "UPDATE Settings SET USER_H = NULL; UPDATE BORR SET BOR_DATE = NULL WHERE rowid = 1;"
                "UPDATE FILMREF SET PURCH_DATE = NULL, COST = NULL, F_NAME = NULL WHERE rowid = 6;"
                "UPDATE FILMREF SET F_IO = NULL WHERE rowid = 7; UPDATE FTYPE SET F_TYPE = NULL WHERE rowid = 1"
-            << "  1 in Settings, 1 in BORR, 4 in FILMREF, 1 in FTYPE";
+            << "  1 in Settings, 1 in BORR, 3 in FILMREF, 1 in FTYPE"; // 'maybe' reads as no yes/no: Null
         QTest::newRow("no Settings row") << "DELETE FROM Settings" << "" << "";
     }
     void oddEarlierValuesArriveEmpty() {
