@@ -268,7 +268,7 @@ class ZipControl::SetWriter {
     std::int64_t room_ = 0, written_ = 0;  // the room the medium offers it, and what it took so far
     std::int64_t usedBeside_ = 0;          // bytes in the other files of the medium (for a test's medium limit)
     int kept_ = 0;                         // the copy of the earlier archive of the medium in the drive
-    FileIdentity previous_;                // the segment last finished
+    std::vector<FileIdentity> finished_;   // the segments finished so far, in their order
 };
 
 // ---- zip ----------------------------------------------------------------------------------------
@@ -549,10 +549,13 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
                 QStringLiteral("There is no disk in drive A:.\r\nInsert disk %1 of the backup and click OK.")
                     .arg(disk_ + 1)};
     }
-    if (disk_ > 0 && identity(archive_) == previous_)
+    // A medium that already holds a segment of this backup (the one just finished, or an earlier one given
+    // again) is never written over.
+    const auto ours = std::find(finished_.begin(), finished_.end(), identity(archive_));
+    if (ours != finished_.end())
         return {Next::Ask, 1,
-                QStringLiteral("The disk in drive A: is still disk %1 of the backup.\r\nInsert disk %2 and click OK.")
-                    .arg(disk_)
+                QStringLiteral("The disk in drive A: is disk %1 of the backup.\r\nInsert disk %2 and click OK.")
+                    .arg(ours - finished_.begin() + 1)
                     .arg(disk_ + 1)};
     removeLeftWorkFile(archive_); // left by a backup that died
     const QFileInfo old(archive_);
@@ -670,7 +673,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         earlier_.clear(); // the backup is complete: no earlier one is wanted back
         return {};
     }
-    previous_ = identity(archive_);
+    finished_.push_back(identity(archive_));
     if (kept_) earlier_.setDone(kept_);
     from_ += written_;
     ++disk_;
@@ -700,10 +703,11 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::askBlank(const QString& why) 
 }
 
 // A backup that stops leaves no work file, and the medium still in the drive as it was before the backup:
-// its earlier archive put back, or the segment this backup finished on it removed.
+// its earlier archive put back, or a segment this backup finished on it removed.
 void ZipControl::SetWriter::stop() {
     segment_.reset();
-    if (earlier_.putBack().outcome == PutBack::Nothing && previous_.size >= 0 && identity(archive_) == previous_) {
+    if (earlier_.putBack().outcome == PutBack::Nothing &&
+        std::find(finished_.begin(), finished_.end(), identity(archive_)) != finished_.end()) {
         QFile::remove(archive_);
         syncToDisk(folder_);
     }

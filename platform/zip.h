@@ -28,7 +28,7 @@
 //   Ask n      OK                                           Check n          -
 //   Ask n      Cancel                                       Stopped          (see Stopped)
 //   Check n    no medium (the first check: no request yet)  Ask n (Stopped)  -
-//   Check n    the medium still holds segment n-1           Ask n            segment n-1
+//   Check n    the medium holds a segment finished before   Ask n            that segment
 //   Check n    the rest fits beside what the medium holds   Write n          the earlier archive
 //   Check n    it does not, and it holds an earlier one     Write n          the copy first, then the earlier
 //                                                                            archive deleted
@@ -55,7 +55,7 @@
 //
 // What the writer keeps besides the medium and the copies: where the segment starts in the archive, the
 // segment's room and what it took, whether the archive spans, which copy is the medium's, and the
-// identity of the last segment finished (to tell a medium that was not changed).
+// identity of each segment finished (to tell a medium of this backup given again, changed or not).
 //
 // Ids the components understand (others are accepted and kept):
 //   zip    1 archive path, 2 the file to add (stored under its name, without a folder), 23 spanning
