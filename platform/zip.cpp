@@ -241,6 +241,7 @@ class ZipControl::SetWriter {
     // Another medium for segment disk_, the one in the drive given its earlier archive back first.
     Next askBlank(const QString& why);
     Next failed(int id, const QString& text);
+    Next unwritable() { return failed(4, QStringLiteral("The disk in drive A: cannot be written.")); }
     void stop();
     bool keep();
 
@@ -567,12 +568,12 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
         if (free + oldSize < kMinRoom) return askBlank(QStringLiteral("The disk in drive A: is full.\r\n"));
         if (oldSize > 0) {
             if (!keep()) return askBlank(QString());
-            if (!QFile::remove(archive_)) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+            if (!QFile::remove(archive_)) return unwritable();
             free = zip_.room(folder_);
         }
     }
     segment_ = std::make_unique<DurableFile>(archive_, 0644);
-    if (!segment_->create()) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    if (!segment_->create()) return unwritable();
     usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, segment_->workFile()) : 0;
     room_ = free;
     written_ = 0;
@@ -604,7 +605,7 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::write() {
     if (result != Put::Full) return result;
     // What went out of the tail is taken back: it goes whole onto the next medium.
     if (::ftruncate(segment_->handle(), at) != 0 || ::lseek(segment_->handle(), at, SEEK_SET) != at) {
-        failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+        unwritable();
         return Put::Failed;
     }
     written_ = room_ = at;
@@ -635,7 +636,7 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int
     zip_.overall(overallText_, size_ + std::int64_t(double(done) * double(size_) / double(total())), 2 * size_);
     if (accepted == n) return Put::Done;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
-    failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    unwritable();
     return Put::Failed;
 }
 
@@ -658,7 +659,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         const std::int64_t share = written_ - std::max<std::int64_t>(0, startSize() - from_);
         if (share > 0 && share % kInfoZipRead == 0) {
             if (::ftruncate(segment_->handle(), written_ - 1) != 0)
-                return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+                return unwritable();
             --written_;
         }
         // A segment that is not the last never replaces an earlier archive of which no copy is kept.
@@ -667,7 +668,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         if (kept_ && (!readStream(from_, head.data(), head.size()) || !earlier_.setSegment(kept_, written_, head)))
             return failed(4, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
     }
-    if (!segment_->commit()) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    if (!segment_->commit()) return unwritable();
     segment_.reset();
     if (last) {
         earlier_.clear(); // the backup is complete: no earlier one is wanted back

@@ -9,9 +9,10 @@
 // 0x08074b50, each medium holds one segment under the archive's name, and the central directory and the
 // end record carry the disk numbers, so Info-ZIP `zip -s 0` joins the segments once they are renamed
 // .z01, .z02, ... and .zip (a segment's share of the member is never a whole number of 16 KiB, which
-// Info-ZIP reads a segment in and stops early at). A medium is a folder; its room is the free space of that folder, or less
-// when setMediumCapacity says so. A medium that takes less than its room says ("no space left", or a
-// short write) is full at what it took: its segment ends there and the next medium is asked for.
+// Info-ZIP reads a segment in and stops early at). A medium is a folder; its room is the free space of
+// that folder, or less when setMediumCapacity says so. A medium that takes less than its room says ("no
+// space left", or a short write) is full at what it took: its segment ends there and the next medium is
+// asked for.
 //
 // Each segment is written under a work name (platform::workFileOf the archive) and takes the archive's
 // name only once all of it is on the medium, so that a partial archive never looks complete. An earlier
@@ -66,10 +67,12 @@
 //
 // Event 9 reports the step at work (its text and percentage), event 10 the whole operation.
 // Messages (event 11) - id, flags, text; a failure stops the operation with a non-zero status:
-//   zip    0 the medium in the drive has no room: insert another (OK/Cancel, 49)
+//   zip    0 the medium in the drive has no room, or its archive cannot be kept in drive C:: insert a
+//            blank one (OK/Cancel, 49)
 //          1 the medium is full: insert the next one (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 the file to add cannot be read (16)
-//          4 the medium cannot be written (16)       6 cancelled by the user (16)
+//          4 the medium (or the record in drive C:) cannot be written (16)
+//          6 cancelled by the user (16)
 //   unzip  1 insert the last or the next medium of the set (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 no archive on the medium (16)
 //          4 the archive is damaged (16)             5 the member is too large to extract (16)
