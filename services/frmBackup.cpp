@@ -372,9 +372,10 @@ void frmBackup::Command2_Click() {
             if (restage) {
                 try {
                     FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
-                } catch (const RuntimeError&) {
+                } catch (const RuntimeError& error) {
                     MsgBox(joinLines({QStringLiteral("Your database %1").arg(nativePath(databasePath())),
-                                      QStringLiteral("could not be replaced by the one from your backup."),
+                                      QStringLiteral("could not be replaced by the one from your backup (%1).")
+                                          .arg(error.description()),
                                       QStringLiteral("Your existing database has not been changed."), QString(),
                                       QStringLiteral("Make sure the program's folder can be written, then "
                                                      "restart the Restore again."),

@@ -580,7 +580,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         if (restoring)
             QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion,
                                            QStringLiteral("Your database %1\r\ncould not be replaced by the one from your "
-                                                          "backup.\r\nYour existing database has not "
+                                                          "backup (Device I/O error).\r\nYour existing database has not "
                                                           "been changed.\r\n\r\nMake sure the program's folder can be "
                                                           "written, then restart the Restore again.\r\nPress the Ok "
                                                           "Button to return.")
