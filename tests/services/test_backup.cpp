@@ -214,8 +214,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls().size(), 0);
     }
 
-    // Backup, a change to the database, a restore answered Yes: the backed-up database is back, and the
-    // work folder holds it.
+    // Backup, a change to the database, a restore answered Yes: the backed-up database is back, with the
+    // permissions of the one it replaced, and the work folder holds it.
     void backupThenRestoreYes() {
         open();
         const QByteArray before = hashOf(kobu());
@@ -235,6 +235,7 @@ class BackupTest : public ScreenTest<frmBackup> {
 
         folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER < 50"));
         QVERIFY(hashOf(kobu()) != before);
+        QVERIFY(QFile::setPermissions(kobu(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         drive->clear();
         drive->insert(1);
         restore();
@@ -242,6 +243,9 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls()[1].flags, 292);
         QCOMPARE(drive->calls()[1].title, kCaption);
         QCOMPARE(hashOf(kobu()), before);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(kobu()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(hashOf(staged()), before);
         QCOMPARE(screen->DynaStat1->colour(), 0xC000u);
         QCOMPARE(screen->Label1->Caption(), kIdle);
