@@ -540,7 +540,12 @@ class BackupTest : public ScreenTest<frmBackup> {
         button("Command1")->click();
         QCOMPARE(calls.size(), 3); // disk 2, disk 3 (Cancel), the failure
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(keptCopies().size(), 2); // the copy and its record
+        QCOMPARE(keptCopies().size(), 2); // the copy and its record, readable by their owner only
+        for (const QString& kept : keptCopies()) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(drive->c() + u'/' + kept).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        }
         unloadScreens({"frmBackup"});
 
         drive->insert(2); // disk 1 of the cancelled backup (the drive's store keeps the earlier backup as disk 1)
