@@ -12,8 +12,6 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -58,19 +56,28 @@ std::uint32_t dosDateTime(const QDateTime& when) {
     return date << 16 | time;
 }
 
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    std::int64_t mtime = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
 
-FileIdentity identity(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return {st.st_dev, st.st_ino, st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
+// What tells one medium's segment from another's, whatever medium or mount it is read from: its size,
+// and its first and last bytes. (A file's inode does not: a FAT disk numbers its files anew at each mount.)
+struct SegmentIdentity {
+    std::int64_t size = -1;
+    QByteArray head, tail;
+    bool operator==(const SegmentIdentity&) const = default;
+
+    // The identity of the segment at a path; an empty one (size -1) where no file can be read.
+    static SegmentIdentity of(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        SegmentIdentity id;
+        id.size = f.size();
+        id.head = f.read(kHeadSize);
+        f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
+        id.tail = f.read(kHeadSize);
+        return id;
+    }
+    bool opensSet() const { return head.size() >= 4 && get32(head.constData()) == kSpanSig; }
+};
 
 constexpr std::int64_t kEndSize = 22;
 
@@ -269,7 +276,7 @@ class ZipControl::SetWriter {
     std::int64_t room_ = 0, written_ = 0;  // the room the medium offers it, and what it took so far
     std::int64_t usedBeside_ = 0;          // bytes in the other files of the medium (for a test's medium limit)
     int kept_ = 0;                         // the copy of the earlier archive of the medium in the drive
-    std::vector<FileIdentity> finished_;   // the segments finished so far, in their order
+    std::vector<SegmentIdentity> finished_; // the segments finished so far, in their order
 };
 
 // ---- zip ----------------------------------------------------------------------------------------
@@ -380,7 +387,6 @@ void ZipControl::writeArchive() {
 // ---- zip: the earlier archives ------------------------------------------------------------------------
 
 namespace {
-constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
 constexpr std::int64_t kInfoZipRead = 16384;
 }
 
@@ -552,7 +558,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
     }
     // A medium that already holds a segment of this backup (the one just finished, or an earlier one given
     // again) is never written over.
-    const auto ours = std::find(finished_.begin(), finished_.end(), identity(archive_));
+    const auto ours = std::find(finished_.begin(), finished_.end(), SegmentIdentity::of(archive_));
     if (ours != finished_.end())
         return {Next::Ask, 1,
                 QStringLiteral("The disk in drive A: is disk %1 of the backup.\r\nInsert disk %2 and click OK.")
@@ -674,7 +680,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         earlier_.clear(); // the backup is complete: no earlier one is wanted back
         return {};
     }
-    finished_.push_back(identity(archive_));
+    finished_.push_back(SegmentIdentity::of(archive_));
     if (kept_) earlier_.setDone(kept_);
     from_ += written_;
     ++disk_;
@@ -708,7 +714,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::askBlank(const QString& why) 
 void ZipControl::SetWriter::stop() {
     segment_.reset();
     if (earlier_.putBack().outcome == PutBack::Nothing &&
-        std::find(finished_.begin(), finished_.end(), identity(archive_)) != finished_.end()) {
+        std::find(finished_.begin(), finished_.end(), SegmentIdentity::of(archive_)) != finished_.end()) {
         QFile::remove(archive_);
         syncToDisk(folder_);
     }
@@ -727,25 +733,6 @@ struct UnzipControl::Entry {
     std::uint32_t flags = 0, method = 0, crc = 0;
     std::int64_t packedSize = 0, size = 0, offset = 0;
     int disk = 0;
-};
-
-// What tells one medium's segment from another's: its size, and its first and last bytes.
-struct SegmentIdentity {
-    std::int64_t size = -1;
-    QByteArray head, tail;
-    bool operator==(const SegmentIdentity&) const = default;
-
-    static SegmentIdentity of(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        SegmentIdentity id;
-        id.size = f.size();
-        id.head = f.read(kHeadSize);
-        f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
-        id.tail = f.read(kHeadSize);
-        return id;
-    }
-    bool opensSet() const { return head.size() >= 4 && get32(head.constData()) == kSpanSig; }
 };
 
 struct UnzipControl::SetInfo {

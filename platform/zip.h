@@ -56,7 +56,8 @@
 //
 // What the writer keeps besides the medium and the copies: where the segment starts in the archive, the
 // segment's room and what it took, whether the archive spans, which copy is the medium's, and the
-// identity of each segment finished (to tell a medium of this backup given again, changed or not).
+// size and the first and last bytes of each segment finished (to tell a medium of this backup given again,
+// whether it left the drive or not).
 //
 // Ids the components understand (others are accepted and kept):
 //   zip    1 archive path, 2 the file to add (stored under its name, without a folder), 23 spanning

@@ -251,8 +251,9 @@ class ZipTest : public QObject {
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // Disk 1 of the backup put back in the drive when disk 3 is asked for is refused, not written over;
-    // a blank disk given then completes a set that joins and restores.
+    // Disk 1 of the backup put back in the drive when disk 3 is asked for is refused, not written over,
+    // though its file is not the one written (a FAT disk mounted again numbers its files anew); a blank
+    // disk given then completes a set that joins and restores.
     void earlierDiskOfTheSetGivenAgain() {
         const QString source = drive->c() + QStringLiteral("/kobu.mdb");
         writeFile(source, 6500000);
@@ -265,10 +266,10 @@ class ZipTest : public QObject {
             if (asked.size() == 1) {
                 drive->takeOutLast(); // disk 1 out, a blank disk in
             } else if (asked.size() == 2) {
-                drive->takeOutLast(); // disk 2 out, and disk 1 itself back in
-                if (!QFile::rename(drive->disk(1), drive->archive())) return int(platform::vbCancel);
-            } else if (!QFile::rename(drive->archive(), drive->disk(1))) { // disk 1 out again, a blank disk in
-                return int(platform::vbCancel);
+                drive->takeOutLast(); // disk 2 out, disk 1 back in
+                drive->insert(1);
+            } else {
+                QFile::remove(drive->archive()); // disk 1 out again, a blank disk in
             }
             return int(platform::vbOK);
         });
