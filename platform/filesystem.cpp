@@ -24,7 +24,9 @@ namespace {
 [[noreturn]] void fail(int number) {
     switch (number) {
     case 53: throw RuntimeError(53, QStringLiteral("File not found"));
+    case 57: throw RuntimeError(57, QStringLiteral("Device I/O error"));
     case 58: throw RuntimeError(58, QStringLiteral("File already exists"));
+    case 61: throw RuntimeError(61, QStringLiteral("Disk full"));
     case 70: throw RuntimeError(70, QStringLiteral("Permission denied"));
     default: throw RuntimeError(76, QStringLiteral("Path not found"));
     }
@@ -307,8 +309,10 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     if (!in.open(QIODevice::ReadOnly)) fail(70);
     struct stat st {};
     const mode_t mode = ::fstat(in.handle(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    // Written beside the destination and renamed over it, so a failed copy never leaves half a file.
-    if (!writeDurably(to, [&](QFileDevice& out) { return copyAll(in, out); }, mode)) fail(70);
+    // Written beside the destination and renamed over it, so a failed copy never leaves half a file. A
+    // disk that is full, or that fails to read, write or sync, is said as such.
+    if (!writeDurably(to, [&](QFileDevice& out) { return copyAll(in, out); }, mode))
+        fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? 61 : errno == EIO ? 57 : 70);
 }
 
 void FileSystemObject::DeleteFile(const QString& path, bool force) {

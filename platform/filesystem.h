@@ -85,7 +85,8 @@ class DurableFile : public QFile {
 bool copyAll(QIODevice& from, QIODevice& to);
 
 // Failures are platform::RuntimeError with the runtime's numbers: 53 "File not found",
-// 58 "File already exists", 70 "Permission denied", 76 "Path not found".
+// 58 "File already exists", 70 "Permission denied", 76 "Path not found"; a copy also fails with
+// 57 "Device I/O error" or 61 "Disk full" when the disk does.
 class FileSystemObject {
   public:
     bool FileExists(const QString& path) const;

@@ -12,8 +12,6 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -58,19 +56,28 @@ std::uint32_t dosDateTime(const QDateTime& when) {
     return date << 16 | time;
 }
 
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    std::int64_t mtime = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
 
-FileIdentity identity(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return {st.st_dev, st.st_ino, st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
+// What tells one medium's segment from another's, whatever medium or mount it is read from: its size,
+// and its first and last bytes. (A file's inode does not: a FAT disk numbers its files anew at each mount.)
+struct SegmentIdentity {
+    std::int64_t size = -1;
+    QByteArray head, tail;
+    bool operator==(const SegmentIdentity&) const = default;
+
+    // The identity of the segment at a path; an empty one (size -1) where no file can be read.
+    static SegmentIdentity of(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        SegmentIdentity id;
+        id.size = f.size();
+        id.head = f.read(kHeadSize);
+        f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
+        id.tail = f.read(kHeadSize);
+        return id;
+    }
+    bool opensSet() const { return head.size() >= 4 && get32(head.constData()) == kSpanSig; }
+};
 
 constexpr std::int64_t kEndSize = 22;
 
@@ -241,6 +248,7 @@ class ZipControl::SetWriter {
     // Another medium for segment disk_, the one in the drive given its earlier archive back first.
     Next askBlank(const QString& why);
     Next failed(int id, const QString& text);
+    Next unwritable() { return failed(4, QStringLiteral("The disk in drive A: cannot be written.")); }
     void stop();
     bool keep();
 
@@ -268,7 +276,7 @@ class ZipControl::SetWriter {
     std::int64_t room_ = 0, written_ = 0;  // the room the medium offers it, and what it took so far
     std::int64_t usedBeside_ = 0;          // bytes in the other files of the medium (for a test's medium limit)
     int kept_ = 0;                         // the copy of the earlier archive of the medium in the drive
-    FileIdentity previous_;                // the segment last finished
+    std::vector<SegmentIdentity> finished_; // the segments finished so far, in their order
 };
 
 // ---- zip ----------------------------------------------------------------------------------------
@@ -379,7 +387,6 @@ void ZipControl::writeArchive() {
 // ---- zip: the earlier archives ------------------------------------------------------------------------
 
 namespace {
-constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
 constexpr std::int64_t kInfoZipRead = 16384;
 }
 
@@ -549,10 +556,13 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
                 QStringLiteral("There is no disk in drive A:.\r\nInsert disk %1 of the backup and click OK.")
                     .arg(disk_ + 1)};
     }
-    if (disk_ > 0 && identity(archive_) == previous_)
+    // A medium that already holds a segment of this backup (the one just finished, or an earlier one given
+    // again) is never written over.
+    const auto ours = std::find(finished_.begin(), finished_.end(), SegmentIdentity::of(archive_));
+    if (ours != finished_.end())
         return {Next::Ask, 1,
-                QStringLiteral("The disk in drive A: is still disk %1 of the backup.\r\nInsert disk %2 and click OK.")
-                    .arg(disk_)
+                QStringLiteral("The disk in drive A: is disk %1 of the backup.\r\nInsert disk %2 and click OK.")
+                    .arg(ours - finished_.begin() + 1)
                     .arg(disk_ + 1)};
     removeLeftWorkFile(archive_); // left by a backup that died
     const QFileInfo old(archive_);
@@ -564,12 +574,12 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
         if (free + oldSize < kMinRoom) return askBlank(QStringLiteral("The disk in drive A: is full.\r\n"));
         if (oldSize > 0) {
             if (!keep()) return askBlank(QString());
-            if (!QFile::remove(archive_)) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+            if (!QFile::remove(archive_)) return unwritable();
             free = zip_.room(folder_);
         }
     }
     segment_ = std::make_unique<DurableFile>(archive_, 0644);
-    if (!segment_->create()) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    if (!segment_->create()) return unwritable();
     usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, segment_->workFile()) : 0;
     room_ = free;
     written_ = 0;
@@ -601,7 +611,7 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::write() {
     if (result != Put::Full) return result;
     // What went out of the tail is taken back: it goes whole onto the next medium.
     if (::ftruncate(segment_->handle(), at) != 0 || ::lseek(segment_->handle(), at, SEEK_SET) != at) {
-        failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+        unwritable();
         return Put::Failed;
     }
     written_ = room_ = at;
@@ -632,7 +642,7 @@ ZipControl::SetWriter::Put ZipControl::SetWriter::put(const char* data, std::int
     zip_.overall(overallText_, size_ + std::int64_t(double(done) * double(size_) / double(total())), 2 * size_);
     if (accepted == n) return Put::Done;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Put::Full;
-    failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    unwritable();
     return Put::Failed;
 }
 
@@ -655,7 +665,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         const std::int64_t share = written_ - std::max<std::int64_t>(0, startSize() - from_);
         if (share > 0 && share % kInfoZipRead == 0) {
             if (::ftruncate(segment_->handle(), written_ - 1) != 0)
-                return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+                return unwritable();
             --written_;
         }
         // A segment that is not the last never replaces an earlier archive of which no copy is kept.
@@ -664,13 +674,13 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         if (kept_ && (!readStream(from_, head.data(), head.size()) || !earlier_.setSegment(kept_, written_, head)))
             return failed(4, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
     }
-    if (!segment_->commit()) return failed(4, QStringLiteral("The disk in drive A: cannot be written."));
+    if (!segment_->commit()) return unwritable();
     segment_.reset();
     if (last) {
         earlier_.clear(); // the backup is complete: no earlier one is wanted back
         return {};
     }
-    previous_ = identity(archive_);
+    finished_.push_back(SegmentIdentity::of(archive_));
     if (kept_) earlier_.setDone(kept_);
     from_ += written_;
     ++disk_;
@@ -700,10 +710,11 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::askBlank(const QString& why) 
 }
 
 // A backup that stops leaves no work file, and the medium still in the drive as it was before the backup:
-// its earlier archive put back, or the segment this backup finished on it removed.
+// its earlier archive put back, or a segment this backup finished on it removed.
 void ZipControl::SetWriter::stop() {
     segment_.reset();
-    if (earlier_.putBack().outcome == PutBack::Nothing && previous_.size >= 0 && identity(archive_) == previous_) {
+    if (earlier_.putBack().outcome == PutBack::Nothing &&
+        std::find(finished_.begin(), finished_.end(), SegmentIdentity::of(archive_)) != finished_.end()) {
         QFile::remove(archive_);
         syncToDisk(folder_);
     }
@@ -722,25 +733,6 @@ struct UnzipControl::Entry {
     std::uint32_t flags = 0, method = 0, crc = 0;
     std::int64_t packedSize = 0, size = 0, offset = 0;
     int disk = 0;
-};
-
-// What tells one medium's segment from another's: its size, and its first and last bytes.
-struct SegmentIdentity {
-    std::int64_t size = -1;
-    QByteArray head, tail;
-    bool operator==(const SegmentIdentity&) const = default;
-
-    static SegmentIdentity of(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        SegmentIdentity id;
-        id.size = f.size();
-        id.head = f.read(kHeadSize);
-        f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
-        id.tail = f.read(kHeadSize);
-        return id;
-    }
-    bool opensSet() const { return head.size() >= 4 && get32(head.constData()) == kSpanSig; }
 };
 
 struct UnzipControl::SetInfo {

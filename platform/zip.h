@@ -9,9 +9,10 @@
 // 0x08074b50, each medium holds one segment under the archive's name, and the central directory and the
 // end record carry the disk numbers, so Info-ZIP `zip -s 0` joins the segments once they are renamed
 // .z01, .z02, ... and .zip (a segment's share of the member is never a whole number of 16 KiB, which
-// Info-ZIP reads a segment in and stops early at). A medium is a folder; its room is the free space of that folder, or less
-// when setMediumCapacity says so. A medium that takes less than its room says ("no space left", or a
-// short write) is full at what it took: its segment ends there and the next medium is asked for.
+// Info-ZIP reads a segment in and stops early at). A medium is a folder; its room is the free space of
+// that folder, or less when setMediumCapacity says so. A medium that takes less than its room says ("no
+// space left", or a short write) is full at what it took: its segment ends there and the next medium is
+// asked for.
 //
 // Each segment is written under a work name (platform::workFileOf the archive) and takes the archive's
 // name only once all of it is on the medium, so that a partial archive never looks complete. An earlier
@@ -28,7 +29,7 @@
 //   Ask n      OK                                           Check n          -
 //   Ask n      Cancel                                       Stopped          (see Stopped)
 //   Check n    no medium (the first check: no request yet)  Ask n (Stopped)  -
-//   Check n    the medium still holds segment n-1           Ask n            segment n-1
+//   Check n    the medium holds a segment finished before   Ask n            that segment
 //   Check n    the rest fits beside what the medium holds   Write n          the earlier archive
 //   Check n    it does not, and it holds an earlier one     Write n          the copy first, then the earlier
 //                                                                            archive deleted
@@ -55,7 +56,8 @@
 //
 // What the writer keeps besides the medium and the copies: where the segment starts in the archive, the
 // segment's room and what it took, whether the archive spans, which copy is the medium's, and the
-// identity of the last segment finished (to tell a medium that was not changed).
+// size and the first and last bytes of each segment finished (to tell a medium of this backup given again,
+// whether it left the drive or not).
 //
 // Ids the components understand (others are accepted and kept):
 //   zip    1 archive path, 2 the file to add (stored under its name, without a folder), 23 spanning
@@ -66,10 +68,12 @@
 //
 // Event 9 reports the step at work (its text and percentage), event 10 the whole operation.
 // Messages (event 11) - id, flags, text; a failure stops the operation with a non-zero status:
-//   zip    0 the medium in the drive has no room: insert another (OK/Cancel, 49)
+//   zip    0 the medium in the drive has no room, or its archive cannot be kept in drive C:: insert a
+//            blank one (OK/Cancel, 49)
 //          1 the medium is full: insert the next one (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 the file to add cannot be read (16)
-//          4 the medium cannot be written (16)       6 cancelled by the user (16)
+//          4 the medium (or the record in drive C:) cannot be written (16)
+//          6 cancelled by the user (16)
 //   unzip  1 insert the last or the next medium of the set (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 no archive on the medium (16)
 //          4 the archive is damaged (16)             5 the member is too large to extract (16)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -370,11 +371,17 @@ void frmBackup::Command2_Click() {
         if (answer == vbYes) {
             restage = SettleDatabase(true);
             if (restage) {
+                // The copy takes its permissions from the staged file: it keeps those of the database it
+                // replaces (the owner's own reading and writing always among them).
+                struct stat st {};
+                if (::stat(QFile::encodeName(nativePath(databasePath())).constData(), &st) == 0)
+                    ::chmod(QFile::encodeName(restored).constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
                 try {
                     FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
-                } catch (const RuntimeError&) {
+                } catch (const RuntimeError& error) {
                     MsgBox(joinLines({QStringLiteral("Your database %1").arg(nativePath(databasePath())),
-                                      QStringLiteral("could not be replaced by the one from your backup."),
+                                      QStringLiteral("could not be replaced by the one from your backup (%1).")
+                                          .arg(error.description()),
                                       QStringLiteral("Your existing database has not been changed."), QString(),
                                       QStringLiteral("Make sure the program's folder can be written, then "
                                                      "restart the Restore again."),

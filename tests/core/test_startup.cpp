@@ -247,7 +247,7 @@ class StartupTest : public QObject {
         QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library Version 1.22 Build 173 - New Installation"));
 
         if (failingSync) {
-            QCOMPARE(error, 70);
+            QCOMPARE(error, 57); // "Device I/O error"
             QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu120.mdb")});
             QVERIFY(shown.isEmpty());
         } else if (answer == 2) {

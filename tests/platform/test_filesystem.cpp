@@ -1,6 +1,8 @@
 // The file-system object: each operation's success and failure, and the Windows path translation.
+#include "failsync/failsync.h"
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
+#include "support/filesizelimit.h"
 #include "support/runtimeerrors.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +186,33 @@ class FileSystemTest : public QObject {
         QDir().mkdir(p(QStringLiteral("sub")));
         QCOMPARE(errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("sub")) + u'\\', true); }), 0);
         QCOMPARE(readFile(p(QStringLiteral("sub/a"))), QByteArray("first"));
+    }
+
+    // A copy that the disk refuses part way or at its sync fails with what the disk said, and leaves the
+    // destination as it was and no work file beside it.
+    void copyFileTheDiskRefuses_data() {
+        QTest::addColumn<bool>("full"); // a disk full part way, else one that refuses to sync
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full") << true << 61;
+        QTest::newRow("sync refused") << false << 57;
+    }
+    void copyFileTheDiskRefuses() {
+        QFETCH(bool, full);
+        QFETCH(int, error);
+        writeFile(p(QStringLiteral("a")), QByteArray(200000, 'x'));
+        writeFile(p(QStringLiteral("b")), "earlier");
+        FileSystemObject fso;
+        int raised = 0;
+        {
+            std::optional<testing::FileSizeLimit> limit;
+            if (full) limit.emplace(65536);
+            kobuFailSync(!full, nullptr);
+            raised = errorOf([&] { fso.CopyFile(win(QStringLiteral("a")), win(QStringLiteral("b")), true); });
+            kobuFailSync(0, nullptr);
+        }
+        QCOMPARE(raised, error);
+        QCOMPARE(readFile(p(QStringLiteral("b"))), QByteArray("earlier"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
 
     void deleteFile() {

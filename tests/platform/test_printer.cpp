@@ -6,6 +6,7 @@
 #include "failsync/failsync.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "support/filesizelimit.h"
 #include "support/runtimeerrors.h"
 
 #include <QDir>
@@ -23,28 +24,9 @@
 
 using namespace platform;
 using testing::errorOf;
+using testing::FileSizeLimit;
 
 namespace {
-
-// Writes beyond `bytes` into any file fail (EFBIG) while it lives, as on a disk that is full there.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-};
 
 // Takes the first `limit` bytes written to it, then refuses every write.
 class ShortDevice : public QIODevice {

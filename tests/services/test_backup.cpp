@@ -214,8 +214,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls().size(), 0);
     }
 
-    // Backup, a change to the database, a restore answered Yes: the backed-up database is back, and the
-    // work folder holds it.
+    // Backup, a change to the database, a restore answered Yes: the backed-up database is back, with the
+    // permissions of the one it replaced, and the work folder holds it.
     void backupThenRestoreYes() {
         open();
         const QByteArray before = hashOf(kobu());
@@ -235,6 +235,7 @@ class BackupTest : public ScreenTest<frmBackup> {
 
         folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER < 50"));
         QVERIFY(hashOf(kobu()) != before);
+        QVERIFY(QFile::setPermissions(kobu(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         drive->clear();
         drive->insert(1);
         restore();
@@ -242,6 +243,9 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls()[1].flags, 292);
         QCOMPARE(drive->calls()[1].title, kCaption);
         QCOMPARE(hashOf(kobu()), before);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(kobu()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(hashOf(staged()), before);
         QCOMPARE(screen->DynaStat1->colour(), 0xC000u);
         QCOMPARE(screen->Label1->Caption(), kIdle);
@@ -536,7 +540,12 @@ class BackupTest : public ScreenTest<frmBackup> {
         button("Command1")->click();
         QCOMPARE(calls.size(), 3); // disk 2, disk 3 (Cancel), the failure
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(keptCopies().size(), 2); // the copy and its record
+        QCOMPARE(keptCopies().size(), 2); // the copy and its record, readable by their owner only
+        for (const QString& kept : keptCopies()) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(drive->c() + u'/' + kept).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        }
         unloadScreens({"frmBackup"});
 
         drive->insert(2); // disk 1 of the cancelled backup (the drive's store keeps the earlier backup as disk 1)
@@ -580,7 +589,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         if (restoring)
             QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion,
                                            QStringLiteral("Your database %1\r\ncould not be replaced by the one from your "
-                                                          "backup.\r\nYour existing database has not "
+                                                          "backup (Device I/O error).\r\nYour existing database has not "
                                                           "been changed.\r\n\r\nMake sure the program's folder can be "
                                                           "written, then restart the Restore again.\r\nPress the Ok "
                                                           "Button to return.")

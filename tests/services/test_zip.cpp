@@ -251,6 +251,38 @@ class ZipTest : public QObject {
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Disk 1 of the backup put back in the drive when disk 3 is asked for is refused, not written over,
+    // though its file is not the one written (a FAT disk mounted again numbers its files anew); a blank
+    // disk given then completes a set that joins and restores.
+    void earlierDiskOfTheSetGivenAgain() {
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 6500000);
+        ZipControl zip(&owner);
+        zip.setMediumCapacity(kFloppy);
+        QStringList asked, told;
+        platform::setMsgBoxResponder([&](const platform::MsgBoxCall& call) {
+            (call.flags == 49 ? asked : told) << call.text;
+            if (call.flags != 49) return int(platform::vbOK);
+            if (asked.size() == 1) {
+                drive->takeOutLast(); // disk 1 out, a blank disk in
+            } else if (asked.size() == 2) {
+                drive->takeOutLast(); // disk 2 out, disk 1 back in
+                drive->insert(1);
+            } else {
+                QFile::remove(drive->archive()); // disk 1 out again, a blank disk in
+            }
+            return int(platform::vbOK);
+        });
+        backup(zip, QStringLiteral("c:\\kobu.mdb"));
+        QCOMPARE(told, QStringList());
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[2], QStringLiteral("The disk in drive A: is disk 1 of the backup.\r\nInsert disk 3 and click OK."));
+        drive->takeOutLast();
+        QCOMPARE(drive->disks(), 3);
+        joinsWithInfoZip(3);
+        restoresFromDisk1(source);
+    }
+
     // Read back from disk 1 of a set of three: no file of the medium is open while a disk is asked for,
     // and a disk of the wrong number is refused at once and asked for again.
     void restoreAsksForEachDisk_data() {
