@@ -308,6 +308,11 @@ void Main() {
                               QStringLiteral("Zantiv Video Library Version ") + VersionText() +
                                   QStringLiteral(" - New Installation"));
     if (answer == vbCancel) End();
+    // What a file no longer there left beside the name kobu.mdb would be played into the copy.
+    if (!dao::DBEngine::SettleName(workingPath)) {
+        MsgBox(unsettledJournalMessage(workingPath), vbCritical, kDatabaseFailureTitle);
+        End();
+    }
     fso.CopyFile(samplePath, workingPath, true);
     fso.DeleteFile(samplePath, false);
     DoEvents();

@@ -135,6 +135,13 @@ class DBEngine {
     // one the engine never plays back (its header blank); false when that could not be done (the file
     // missing or unreadable, the file or the folder read-only). Never throws.
     static bool SettleJournal(const QString& path);
+    // SettleJournal for a name that a file is about to take, by a move or a copy. Where no file stands at
+    // the name, a journal or -wal still beside it belongs to a file that is no longer there (a journal
+    // whose header is blank stays behind when its file is moved on, and one of a deleted file stays):
+    // it can never be settled into that file, and the engine would play it into the file that takes the
+    // name. It is removed, with a -shm, as the engine itself drops one beside a database of no pages.
+    // True when nothing of the kind is left beside the name. Never throws.
+    static bool SettleName(const QString& path);
 };
 
 // The file layer every open of a database goes through (the engine's name for it). It is the system's

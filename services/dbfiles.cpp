@@ -38,7 +38,7 @@ void replaceFile(const QString& source, const QString& destination) {
 } // namespace
 
 void SettleBeforeMoving(const QString& path) {
-    if (!platform::dao::DBEngine::SettleJournal(path))
+    if (!platform::dao::DBEngine::SettleName(path))
         throw platform::RuntimeError(
             75, QStringLiteral("Path/File access error: the unfinished change beside '%1' could not be undone.")
                     .arg(QDir::toNativeSeparators(platform::nativePath(path))));

@@ -16,9 +16,10 @@ namespace kobu::services {
 // The program folder's path followed by "\" and the file name.
 QString programFile(const QString& name);
 
-// Settles what a database file keeps beside it - a journal a crash left, changes in a -wal
-// (platform::dao::DBEngine::SettleJournal) - and throws run-time error 75 naming the file when that
-// stays, so that the file is never moved or copied away from it.
+// Settles what a database file keeps beside it - a journal a crash left, changes in a -wal - or, at a
+// name where no file stands, removes what a file no longer there left beside it
+// (platform::dao::DBEngine::SettleName), and throws run-time error 75 naming the file when that stays:
+// a file is never moved or copied away from its changes, nor moved to a name that has others.
 void SettleBeforeMoving(const QString& path);
 
 // Moves the database file `from` to the free name `to` in the same folder (FileSystemObject::MoveFile),

@@ -356,7 +356,6 @@ bool frmUpgrade1::FilesReady() {
         earlier_ = haveEarlier ? earlier : QString();
         new_ = FileSys.FileExists(sample) ? sample : FileSys.FileExists(working) ? working : QString();
     }
-    earlierAt_ = earlier_;
     const bool started = earlier_ != working; // the earlier database has been moved already
 
     std::vector<std::pair<QString, Role>> files;
@@ -458,7 +457,9 @@ void frmUpgrade1::GiveUp(const QStringList& problem, const QString& file) {
         return path.isEmpty() ? problem : QStringList{shown(path)} + problem;
     };
     const bool copied = !Step3Pending || earlier_.isEmpty();
-    const bool inEarlier = !copied && earlierAt_ == earlier && FileSys.FileExists(earlier);
+    // Until the copy is done, a kobuo.mdb holds the earlier records: the window puts aside one it finds
+    // beside both files before it moves anything.
+    const bool inEarlier = !copied && FileSys.FileExists(earlier);
     QString named = file; // where the file the problem is about stands at the end
     QStringList lines{QStringLiteral("The upgrade could not be finished:")};
     bool goOn = true;
@@ -475,7 +476,6 @@ void frmUpgrade1::GiveUp(const QStringList& problem, const QString& file) {
                 MoveDatabase(FileSys, earlier, working);
             }
             if (named == earlier) named = working;
-            earlierAt_ = working;
         }
         RemoveUpgradeMark();
         lines << problemLines(named) << QString();
@@ -534,7 +534,6 @@ void frmUpgrade1::SwapDatabaseFiles() {
         WriteUpgradeMark();
         stepDone("upgrade-marked");
         MoveDatabase(FileSys, working, earlier);
-        earlierAt_ = earlier;
         stepDone("upgrade-moved-old");
     }
     if (new_ == sample) {

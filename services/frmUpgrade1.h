@@ -57,7 +57,6 @@ class frmUpgrade1 : public platform::Form {
     // (kobu120.mdb still to be moved, or kobu.mdb), a kobuo.mdb of no upgrade to put aside, and whether
     // the program's mark stood: an upgrade resumed after a stop, which a failure then ends.
     QString earlier_, new_, stray_;
-    QString earlierAt_; // where the earlier database is now
     bool resumed_ = false;
     std::vector<std::pair<QString, int>> emptied_; // per table, the values the copy left empty
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::dao {
 
@@ -113,6 +114,17 @@ bool DBEngine::SettleJournal(const QString& path) {
     if (!standsAt(journal)) return true;
     char first = 1;
     return left.open(QIODevice::ReadOnly) && (left.size() == 0 || (left.read(&first, 1) == 1 && first == 0));
+}
+
+bool DBEngine::SettleName(const QString& path) {
+    const QString file = nativePath(path);
+    if (standsAt(file)) return SettleJournal(path);
+    bool settled = true;
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        const QString name = file + QLatin1String(companion);
+        if (standsAt(name) && ::unlink(QFile::encodeName(name).constData()) != 0) settled = false;
+    }
+    return settled;
 }
 
 void DataControl::Refresh() {

@@ -819,6 +819,19 @@ class TestDao : public QObject {
             rs->setField(QStringLiteral("F_NAME"), QStringLiteral("Far Away"));
             rs->Update();
         }
+        // A writer in write-ahead mode keeps its changes beside the file under the file's own name; left
+        // there (copied while the writer holds them, as a kill leaves them), they are settled into it.
+        const QString crashed = folder + QStringLiteral("/crashed.mdb");
+        {
+            Raw writer(path);
+            writer.exec(QStringLiteral("PRAGMA journal_mode = WAL; INSERT INTO FILMREF (F_NAME) VALUES ('Kept Far')"));
+            for (const char* companion : {"", "-wal", "-shm"})
+                QVERIFY2(QFile::copy(path + QLatin1String(companion), crashed + QLatin1String(companion)), companion);
+        }
+        QVERIFY(DBEngine::SettleJournal(crashed));
+        QVERIFY(!QFile::exists(crashed + QStringLiteral("-wal")));
+        QCOMPARE(Raw(crashed).value(QStringLiteral("SELECT count(*) FROM FILMREF WHERE F_NAME = 'Kept Far'")),
+                 QStringLiteral("1"));
         QVERIFY(DBEngine::SettleJournal(path));
         DBEngine::CompactDatabase(path, folder + QStringLiteral("/kobu-c.mdb"));
         Database copy = DBEngine::OpenDatabase(folder + QStringLiteral("/kobu-c.mdb"));

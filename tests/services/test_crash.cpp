@@ -7,6 +7,7 @@
 #include "support/floppy.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
@@ -288,6 +289,66 @@ class CrashTest : public QObject {
         QCOMPARE(folder.sqlite(result, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         for (const QString& name : folder.files())
             QVERIFY2(!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")), qPrintable(name));
+    }
+
+    // What a killed writer leaves beside a name can stay there once the file is not: a journal whose
+    // header is still blank (the write was killed before any page reached the file) stays when the file
+    // is moved on, and a journal or -wal stays when the file is deleted since. The engine would play such
+    // changes into the next file of that name. The upgrade and a new installation that put a file there
+    // go to their end, the file holding exactly what it should, with nothing of the kind left beside it.
+    void leftBesideANameThatAFileTakes_data() {
+        QTest::addColumn<QString>("way");     // "upgrade" (kobu.mdb beside kobu120.mdb) or "installation"
+        QTest::addColumn<QString>("name");    // the file the writer wrote
+        QTest::addColumn<QString>("writer");  // "write": killed inside a transaction; "wal": in write-ahead mode
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("deleted");    // the writer's file deleted afterwards
+        const QString small = "PRAGMA cache_size = 2000; UPDATE Settings SET USER_H = 1";
+        const QString large = "DELETE FROM FILMREF; DELETE FROM BORR";
+        QTest::newRow("upgrade, a blank journal beside kobu.mdb") << "upgrade" << "kobu.mdb" << "write" << small << false;
+        QTest::newRow("upgrade, the journal of a deleted kobuo.mdb") << "upgrade" << "kobuo.mdb" << "write" << large << true;
+        QTest::newRow("upgrade, the -wal of a deleted kobuo.mdb") << "upgrade" << "kobuo.mdb" << "wal" << large << true;
+        QTest::newRow("installation, the journal of a deleted kobu.mdb")
+            << "installation" << "kobu.mdb" << "write" << large << true;
+        QTest::newRow("installation, the -wal of a deleted kobu.mdb") << "installation" << "kobu.mdb" << "wal" << large << true;
+    }
+    void leftBesideANameThatAFileTakes() {
+        QFETCH(QString, way);
+        QFETCH(QString, name);
+        QFETCH(QString, writer);
+        QFETCH(QString, sql);
+        QFETCH(bool, deleted);
+        ProgramFolder folder;
+        const bool upgrade = way == QLatin1String("upgrade");
+        if (upgrade)
+            writeUpgradeFolder(folder);
+        else
+            folder.writeSample(QStringLiteral("kobu120.mdb"), 30);
+        const QString expected = dumpRecords(folder, upgrade ? QStringLiteral("kobu.mdb") : QStringLiteral("kobu120.mdb"));
+        if (!folder.exists(name)) folder.writeSample(name, 60);
+        QProcess child;
+        child.start(QStringLiteral(CRASH_STEP_PROGRAM), {folder.path(), writer, name, sql});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QString left = folder.file(name + (writer == QLatin1String("wal") ? QStringLiteral("-wal") : QStringLiteral("-journal")));
+        QVERIFY(QFileInfo(left).size() > 0);
+        if (deleted)
+            QVERIFY(QFile::remove(folder.file(name)));
+        else // the header of a journal that the engine never plays back
+            QCOMPARE(fileBytes(left).left(8), QByteArray(8, '\0'));
+
+        MsgBoxScript boxes; // the new installation's question answered OK
+        if (upgrade) {
+            startAgain(boxes);
+        } else {
+            EndRecorder end;
+            QVERIFY(!end.runs(ZantivGlobals::Main));
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        }
+        closeWindows();
+        QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu.mdb")});
+        QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), expected);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 
     // Killed while the backup writes onto a disk with room beside the earlier backup: the disk still
