@@ -66,11 +66,10 @@ void ListView::resizeEvent(QResizeEvent* event) {
 }
 
 void ListView::addColumnHeader(const QString& text, double width) {
-    QTreeWidgetItem* head = headerItem();
-    setColumnCount(columnCount_ + 1);
-    head->setText(columnCount_, text);
+    const int column = columnHeaderCount();
+    setColumnCount(column + 1);
+    headerItem()->setText(column, text);
     columnDesign_.append(width);
-    ++columnCount_;
     scaleColumns();
 }
 
@@ -79,7 +78,6 @@ QString ListView::columnHeaderText(int index) const { return headerItem()->text(
 double ListView::columnHeaderWidth(int index) const { return pixelsToTwipsX(columnWidth(index)); }
 
 void ListView::clearColumnHeaders() {
-    columnCount_ = 0;
     columnDesign_.clear();
     setColumnCount(0);
 }

@@ -36,7 +36,7 @@ class ListView : public TreeControl {
 
     // A column header at the end, `width` in twips at the list's design width.
     void addColumnHeader(const QString& text, double width);
-    int columnHeaderCount() const { return columnCount_; }
+    int columnHeaderCount() const { return int(columnDesign_.size()); }
     QString columnHeaderText(int index) const;
     double columnHeaderWidth(int index) const; // twips, as shown now
     void clearColumnHeaders();
@@ -62,7 +62,6 @@ class ListView : public TreeControl {
     void scaleColumns();
 
     QList<ListItem*> pending_;
-    int columnCount_ = 0;
     bool flushQueued_ = false;
     int designWidth_ = 0;         // pixels, from the design row
     QList<double> columnDesign_;  // each column's width at the design width, twips

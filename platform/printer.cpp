@@ -517,11 +517,11 @@ void SystemPrinter::failDocument() {
 void SystemPrinter::endDocument() {
     if (!painter_) return;
     flushTexts();
-    const QString destination = destination_;
-    const bool toFile = pdf_ != nullptr;
+    const DocumentDestination went = pdf_ ? DocumentDestination{DocumentDestination::PdfFile,
+                                                                QFileInfo(destination_).absoluteFilePath()}
+                                          : DocumentDestination{DocumentDestination::DefaultPrinter, destination_};
     if (!finishDocument(true)) printerError();
-    lastDestination_ = destination;
-    lastToFile_ = toFile;
+    last_ = went;
 }
 
 DocumentDestination SystemPrinter::nextDocumentDestination() const {
@@ -529,11 +529,6 @@ DocumentDestination SystemPrinter::nextDocumentDestination() const {
     if (!d.pdf) return {DocumentDestination::DefaultPrinter, d.name};
     if (d.name.isEmpty()) return {DocumentDestination::NewPdfFiles, documentsFolder()};
     return {DocumentDestination::PdfFile, QFileInfo(d.name).absoluteFilePath()};
-}
-
-DocumentDestination SystemPrinter::lastDocumentDestination() const {
-    if (!lastToFile_) return {DocumentDestination::DefaultPrinter, lastDestination_};
-    return {DocumentDestination::PdfFile, QFileInfo(lastDestination_).absoluteFilePath()};
 }
 
 // ---- RecordingPrinter --------------------------------------------------------------------------

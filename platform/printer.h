@@ -177,10 +177,8 @@ class SystemPrinter : public Printer {
     // Where the document being printed goes: a printer's name or a PDF file's path ("" before the
     // first page).
     QString destination() const { return destination_; }
-    // Where the last finished document went.
-    QString lastDestination() const { return lastDestination_; }
     DocumentDestination nextDocumentDestination() const override;
-    DocumentDestination lastDocumentDestination() const override;
+    DocumentDestination lastDocumentDestination() const override { return last_; }
 
   protected:
     QPaintDevice* measuringDevice() override;
@@ -219,8 +217,8 @@ class SystemPrinter : public Printer {
     std::unique_ptr<QPdfWriter> pdf_;
     QPaintDevice* target_ = nullptr; // what the painter paints on
     std::unique_ptr<QPainter> painter_;
-    QString destination_, lastDestination_;
-    bool lastToFile_ = false; // the last finished document went into a PDF file
+    QString destination_;
+    DocumentDestination last_; // where the last finished document went
 
     // Texts in one font are gathered into one glyph run, drawn when the font changes, a line is drawn or
     // the page ends.

@@ -89,12 +89,7 @@ class ScreensTest : public ScreenTest<> {
         QFETCH(QString, window);
         QFETCH(double, factor);
         openScreen(window);
-        if (auto* full = qobject_cast<kobu::ScreenForm*>(screen)) {
-            const kobu::ScreenDesign& design = full->design();
-            full->setWidth(design.clientWidth * factor + full->Width() - full->ScaleWidth());
-            full->setHeight(design.clientHeight * factor + full->Height() - full->ScaleHeight());
-            QCOMPARE(full->ScaleWidth(), float(pixelsToTwipsX(twipsToPixelsX(design.clientWidth * factor))));
-        }
+        if (qobject_cast<kobu::ScreenForm*>(screen)) scaleClientArea(factor);
         if (window == QLatin1String("frmOverwrite"))
             get<Label>(QStringLiteral("OverwriteBody"))
                 ->setCaption(QStringLiteral("The file C:\\$dirzip$\\kobu.mdb already exists.\r\n"

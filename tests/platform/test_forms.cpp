@@ -648,6 +648,23 @@ class TestForms : public QObject {
         QCOMPARE(form->frameGeometry().topLeft(), origin - QPoint(50, 0));
     }
 
+    // With two screens side by side, a window stays on the screen it lies on: kept whole on the one it
+    // overlaps most, and on the first (primary) one where it overlaps none.
+    void windowsStayOnTheirScreen_data() {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("on the second") << QRect(1400, 100, 633, 465) << QRect(1400, 100, 633, 465);
+        QTest::newRow("mostly on the second") << QRect(1200, 100, 633, 465) << QRect(1280, 100, 633, 465);
+        QTest::newRow("mostly on the first") << QRect(900, 100, 633, 465) << QRect(647, 100, 633, 465);
+        QTest::newRow("larger than the second") << QRect(1300, 0, 2000, 1200) << QRect(1280, 0, 1920, 1080);
+        QTest::newRow("on neither") << QRect(100, 1100, 633, 465) << QRect(100, 559, 633, 465);
+    }
+    void windowsStayOnTheirScreen() {
+        QFETCH(QRect, window);
+        QFETCH(QRect, shown);
+        QCOMPARE(keptWhole(window, {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)}), shown);
+    }
+
     void controlsSitAtTheirTwipPlaces() {
         auto* form = new Probe("frmFilmRef", log_);
         auto* frame = add<Frame>(form->client(), "framePNScroll",

@@ -40,12 +40,6 @@ class FilmListTest : public ScreenTest<> {
         const int margin = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
         return l->fontMetrics().horizontalAdvance(text) <= l->columnWidth(c) - 2 * margin;
     }
-    // The window's client area resized to `factor` times the designed 9375 x 6570 twips.
-    static void scaleWindow(Form* f, double factor) {
-        f->setWidth(9375 * factor + f->Width() - f->ScaleWidth());
-        f->setHeight(6570 * factor + f->Height() - f->ScaleHeight());
-        QCOMPARE(f->ScaleWidth(), float(platform::pixelsToTwipsX(platform::twipsToPixelsX(9375 * factor))));
-    }
 
   private slots:
     void init() {
@@ -60,7 +54,7 @@ class FilmListTest : public ScreenTest<> {
         QCOMPARE(f->windowTitle(), QStringLiteral("Zantiv Video Library - Film Listing"));
         QCOMPARE(ZantivGlobals::MessageTitle, QStringLiteral("Zantiv Video Library - Film Listing"));
         ListView* l = list(f);
-        scaleWindow(f, 1); // the designed size, where the columns have their designed widths
+        scaleClientArea(1); // the designed size, where the columns have their designed widths
         const QStringList titles = {"Film Name", "In/Out", "Out Date", "Film Genre", "Format"};
         const double widths[] = {4300, 590, 1600, 2100, 1050};
         QCOMPARE(l->columnHeaderCount(), 5);
@@ -117,7 +111,7 @@ class FilmListTest : public ScreenTest<> {
             for (int c = 0; c < 5; ++c) wholeAtDesign[r][c] = shownWhole(l, r, c);
         for (int c : {1, 3, 4}) QVERIFY(wholeAtDesign[0][c]); // "OUT", "Science Fiction", "S-VHS"
 
-        scaleWindow(f, factor);
+        scaleClientArea(factor);
         for (int c = 0; c < 5; ++c) {
             const int expected = platform::twipsToPixelsX(widths[c] * factor);
             QVERIFY2(qAbs(l->columnWidth(c) - expected) <= 2,
@@ -131,7 +125,7 @@ class FilmListTest : public ScreenTest<> {
         // A column the user drags wider keeps its share of the list when the window changes again.
         l->header()->resizeSection(3, l->columnWidth(3) * 2);
         const double share = double(l->columnWidth(3)) / l->width();
-        scaleWindow(f, factor * 1.5);
+        scaleClientArea(factor * 1.5);
         QVERIFY(qAbs(double(l->columnWidth(3)) / l->width() - share) < 0.01);
     }
 

@@ -10,6 +10,7 @@
 //       ...
 #pragma once
 
+#include "core/frame.h"
 #include "core/screens.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
@@ -80,6 +81,18 @@ template <class Screen = platform::Form> class ScreenTest : public QObject {
         screen = qobject_cast<Screen*>(kobu::screens::loaded(name));
         QVERIFY(screen);
         if (wait == Active) QVERIFY(QTest::qWaitForWindowActive(screen));
+    }
+
+    // `screen`, a full-size screen, resized so that its client area is `factor` times the designed one: the
+    // resizing control scales the controls and their fonts by that factor.
+    void scaleClientArea(double factor) {
+        auto* full = qobject_cast<kobu::ScreenForm*>(screen);
+        QVERIFY(full);
+        const kobu::ScreenDesign& design = full->design();
+        full->setWidth(design.clientWidth * factor + full->Width() - full->ScaleWidth());
+        full->setHeight(design.clientHeight * factor + full->Height() - full->ScaleHeight());
+        QCOMPARE(full->ScaleWidth(),
+                 float(platform::pixelsToTwipsX(platform::twipsToPixelsX(design.clientWidth * factor))));
     }
 
     // The screen's control of that name; a missing one ends the run.
