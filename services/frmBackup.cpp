@@ -223,9 +223,13 @@ bool frmBackup::StageDatabaseCopy() {
 
 bool frmBackup::SettleDatabase(bool restoring) {
     if (dao::DBEngine::SettleJournal(databasePath())) return true;
+    // Changes another program left in write-ahead mode sit in a -wal; a crash's change in a journal.
+    const bool wal = QFileInfo::exists(nativePath(databasePath()) + QStringLiteral("-wal"));
     MsgBox(joinLines({QStringLiteral("Your database %1").arg(nativePath(databasePath())),
-                      QStringLiteral("holds a change that was never finished (the file kobu.mdb-journal beside it),"),
-                      QStringLiteral("and that change could not be rolled back."),
+                      wal ? QStringLiteral("keeps changes in the file kobu.mdb-wal beside it,")
+                          : QStringLiteral("holds a change that was never finished (the file kobu.mdb-journal beside it),"),
+                      wal ? QStringLiteral("and they could not be written into it.")
+                          : QStringLiteral("and that change could not be rolled back."),
                       restoring ? QStringLiteral("Your existing database has not been changed.")
                                 : QStringLiteral("No backup can be made of it until it is."),
                       QString(),

@@ -141,13 +141,15 @@ class BackupTest : public ScreenTest<frmBackup> {
                               "again.\r\nPress the Ok Button to return.")
             .arg(drive->c(), what);
     }
-    // A journal beside the working database that could not be rolled back, as the screen says it.
-    QString unsettled(const QString& consequence) const {
-        return QStringLiteral("Your database %1\r\nholds a change that was never finished (the file kobu.mdb-journal "
-                              "beside it),\r\nand that change could not be rolled back.\r\n%2\r\n\r\nMake sure the "
-                              "program's folder can be written, then start the program again.\r\nPress the Ok Button "
-                              "to return.")
-            .arg(kobu(), consequence);
+    // A journal (or a -wal) beside the working database that could not be settled, as the screen says it.
+    QString unsettled(const QString& consequence, bool wal = false) const {
+        const QString what = wal ? QStringLiteral("keeps changes in the file kobu.mdb-wal beside it,\r\nand they could "
+                                                  "not be written into it.")
+                                 : QStringLiteral("holds a change that was never finished (the file kobu.mdb-journal "
+                                                  "beside it),\r\nand that change could not be rolled back.");
+        return QStringLiteral("Your database %1\r\n%2\r\n%3\r\n\r\nMake sure the program's folder can be written, "
+                              "then start the program again.\r\nPress the Ok Button to return.")
+            .arg(kobu(), what, consequence);
     }
     QString records() const {
         return folder->sqlite(QStringLiteral("kobu.mdb"),
@@ -708,13 +710,20 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(records(), committed);
     }
 
-    // A journal that cannot be rolled back (here a folder in its place) stops the staging, the backup
-    // and the restore's replacement with a message; nothing is copied and kobu.mdb stays as it is.
+    // A journal that cannot be rolled back, or a -wal that cannot be written into the file (here a folder
+    // in its place), stops the staging, the backup and the restore's replacement with a message naming
+    // that file; nothing is copied and kobu.mdb stays as it is.
+    void unsettledJournalCopiesNothing_data() {
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("journal") << false;
+        QTest::newRow("-wal") << true;
+    }
     void unsettledJournalCopiesNothing() {
+        QFETCH(bool, wal);
         open();
         backUp();
         unloadScreens({"frmBackup"});
-        QVERIFY(QDir().mkdir(kobu() + QStringLiteral("-journal")));
+        QVERIFY(QDir().mkdir(kobu() + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"))));
         const QByteArray before = hashOf(kobu());
         drive->clear();
         drive->serve(nullptr, true);
@@ -725,9 +734,9 @@ class BackupTest : public ScreenTest<frmBackup> {
         QVERIFY(!QFile::exists(drive->archive()));
         drive->insert(1);
         restore();
-        const QString noBackup = unsettled(QStringLiteral("No backup can be made of it until it is."));
+        const QString noBackup = unsettled(QStringLiteral("No backup can be made of it until it is."), wal);
         QCOMPARE(texts(), (QStringList{noBackup, noBackup, kRestoreDone, kQuestion,
-                                       unsettled(QStringLiteral("Your existing database has not been changed."))}));
+                                       unsettled(QStringLiteral("Your existing database has not been changed."), wal)}));
         QCOMPARE(drive->calls()[4].title, kRestoreTitle);
         QCOMPARE(hashOf(kobu()), before);
         QVERIFY(!QFile::exists(staged()));
