@@ -1,5 +1,6 @@
 #include "platform/dates.h"
 
+#include "platform/numbers.h"
 #include "platform/text.h"
 
 #include <QStringList>
@@ -58,15 +59,20 @@ std::optional<QDateTime> parseDateText(const QString& text, const QLocale& local
                            regional, withShortFields(regional), locale.dateFormat(QLocale::LongFormat)};
     for (QString& format : formats) format = withoutDirectionMarks(format);
     formats.removeDuplicates();
-    for (const QString& format : formats) {
-        QDate d = locale.toDate(t, format);
-        if (!d.isValid()) continue;
-        // A two-digit year: 30 to 99 are 1930 to 1999, 00 to 29 are 2000 to 2029.
-        if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
-            d.year() < 1930)
-            d = d.addYears(100);
-        return QDateTime(d, QTime(0, 0));
-    }
+    // The region's own digits are read as typed, and else as ASCII ones: the toolkit reads none beyond
+    // U+FFFF (Adlam, Chakma), not even those it writes.
+    QStringList texts = {t, withAsciiDigits(t, locale)};
+    texts.removeDuplicates();
+    for (const QString& text : texts)
+        for (const QString& format : formats) {
+            QDate d = locale.toDate(text, format);
+            if (!d.isValid()) continue;
+            // A two-digit year: 30 to 99 are 1930 to 1999, 00 to 29 are 2000 to 2029.
+            if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
+                d.year() < 1930)
+                d = d.addYears(100);
+            return QDateTime(d, QTime(0, 0));
+        }
     return std::nullopt;
 }
 

@@ -82,20 +82,24 @@ int digitValue(char32_t c, const QLocale& locale) {
     return c >= zero.first() && c <= zero.first() + 9 ? int(c - zero.first()) : -1;
 }
 
-std::optional<DecimalDigits> readDecimal(QStringView text, const QLocale& locale) {
-    QString t = withoutDirectionMarks(text).trimmed();
-    const bool negative = t.startsWith(u'-') || t.startsWith(u'\u2212');
-    if (negative) t.remove(0, 1);
-    // The region's own digits as ASCII ones.
+QString withAsciiDigits(QStringView text, const QLocale& locale) {
     QString ascii;
-    ascii.reserve(t.size());
-    for (const uint c : t.toUcs4()) {
+    ascii.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
         const int v = c >= 0x80 ? digitValue(c, locale) : -1;
         if (v >= 0)
             ascii += QChar(u'0' + v);
         else
-            ascii += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            ascii += QString::fromUcs4(&c, 1);
     }
+    return ascii;
+}
+
+std::optional<DecimalDigits> readDecimal(QStringView text, const QLocale& locale) {
+    QString t = withoutDirectionMarks(text).trimmed();
+    const bool negative = t.startsWith(u'-') || t.startsWith(u'\u2212');
+    if (negative) t.remove(0, 1);
+    const QString ascii = withAsciiDigits(t, locale);
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     std::optional<DecimalDigits> d = readForm(ascii, point, group, groupingOf(locale));

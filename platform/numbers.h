@@ -22,6 +22,8 @@ struct DecimalDigits {
 // The value of a digit as the region writes it: an ASCII digit, or one of the region's own digits
 // ("۱" in fa_IR, "١" in ar_EG, "১" in bn_BD, "१" in mr_IN, "၁" in my_MM); -1 for any other character.
 int digitValue(char32_t c, const QLocale& locale = QLocale());
+// The text with the region's own digits written as ASCII ones; every other character as it stands.
+QString withAsciiDigits(QStringView text, const QLocale& locale = QLocale());
 
 // Reads a number typed or pasted. Blanks around it and direction marks (platform/text.h) are no part of
 // it; a leading "-" (or "−") makes it negative; digits may be ASCII or the region's own. Two forms:

@@ -52,13 +52,11 @@ int compareFromAsciiStart(const Unit* a, qsizetype na, const Unit* b, qsizetype 
 
 } // namespace
 
-QString caseBlindKey(QStringView text) {
-    if (isAscii(text)) {
-        QString key(text.size(), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(key.data());
-        for (qsizetype i = 0; i < text.size(); ++i) out[i] = asciiFolded(text[i].unicode());
-        return key;
-    }
+namespace {
+
+// The key the long way: the canonical decomposition, simply case-folded code point by code point, composed
+// again.
+QString keyByNormalising(QStringView text) {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
@@ -74,6 +72,54 @@ QString caseBlindKey(QStringView text) {
         }
     }
     return folded.normalized(QString::NormalizationForm_C);
+}
+
+// The keys of the characters of the Latin, Greek and Cyrillic blocks (U+0080 to U+04FF, U+1E00 to
+// U+1FFF) that are no combining mark and whose key, taken the long way once, is one character below the
+// surrogates; 0 for the others. Each of these begins with a letter or sign that nothing before it
+// combines with, and only marks combine with what it ends with; so a text of ASCII and these characters
+// has the keys of its characters, one after the other, as its key: no normalising needed.
+class QuickKeys {
+  public:
+    QuickKeys() {
+        for (char16_t c = 0x80; c < 0x500; ++c) keys_[c - 0x80] = longWay(c);
+        for (char16_t c = 0x1E00; c < 0x2000; ++c) keys_[kSecondRange + c - 0x1E00] = longWay(c);
+    }
+    char16_t operator()(char16_t c) const {
+        if (c < 0x80) return asciiFolded(c);
+        if (c < 0x500) return keys_[c - 0x80];
+        if (c >= 0x1E00 && c < 0x2000) return keys_[kSecondRange + c - 0x1E00];
+        return 0;
+    }
+
+  private:
+    static constexpr int kSecondRange = 0x500 - 0x80;
+    static char16_t longWay(char16_t c) {
+        if (QChar::isMark(c)) return 0;
+        const QString key = keyByNormalising(QStringView(&c, 1));
+        return key.size() == 1 && !key[0].isSurrogate() ? key[0].unicode() : 0;
+    }
+    char16_t keys_[kSecondRange + 0x200];
+};
+
+const QuickKeys& quickKeys() {
+    static const QuickKeys keys;
+    return keys;
+}
+
+} // namespace
+
+QString caseBlindKey(QStringView text) {
+    QString key(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    if (isAscii(text)) {
+        for (qsizetype i = 0; i < text.size(); ++i) out[i] = asciiFolded(text[i].unicode());
+        return key;
+    }
+    const QuickKeys& quick = quickKeys();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(out[i] = quick(text[i].unicode()))) return keyByNormalising(text);
+    return key;
 }
 
 int compareCodePoints(QStringView a, QStringView b) {

@@ -293,12 +293,23 @@ std::optional<Kind> sortedKind(Connection& conn, const QString& sql, const QStri
     return kind;
 }
 
+// Whether a query joins several selects (UNION, INTERSECT, EXCEPT): its ORDER BY terms must name result
+// columns, so none can be wrapped in a function.
+bool isCompound(const QString& sql) {
+    const std::vector<SqlWord> words = sqlWords(sql);
+    return std::any_of(words.begin(), words.end(), [&sql](const SqlWord& w) {
+        return w.depth == 0 && (isWord(sql, w, "UNION") || isWord(sql, w, "INTERSECT") || isWord(sql, w, "EXCEPT"));
+    });
+}
+
 // Text sorts as FindFirst compares it: each ORDER BY term on a text column gets the engine's collation.
-// A yes/no sorts as a read gives it: each term on a yes/no column is read through the engine's function.
+// A yes/no sorts as a read gives it: each term on a yes/no column is read through the engine's function
+// (but in a compound query, whose terms name result columns: there it sorts as stored).
 QString withProgramOrder(Connection& conn, const QString& sql) {
     qsizetype fromAt = -1;
     qsizetype orderAt = -1;
     const std::vector<OrderTerm> terms = orderTerms(sql, &fromAt, &orderAt);
+    const bool compound = !terms.empty() && isCompound(sql);
     QString out = sql;
     for (auto t = terms.rbegin(); t != terms.rend(); ++t) {
         if (t->collated || t->end <= t->start) continue;
@@ -308,7 +319,7 @@ QString withProgramOrder(Connection& conn, const QString& sql) {
         expression.toInt(&columnNumber);
         if (kind == Kind::Text) {
             out.insert(t->end, QStringLiteral(" COLLATE ") + QLatin1String(kTextOrder));
-        } else if (kind == Kind::YesNo && !columnNumber) { // a number names a result column: left as it is
+        } else if (kind == Kind::YesNo && !columnNumber && !compound) { // a number names a result column
             out.insert(t->end, u')');
             out.insert(t->start, QLatin1String(kYesNo) + u'(');
         }

@@ -564,6 +564,11 @@ class TestDao : public QObject {
         auto joined = db.OpenRecordset(
             QStringLiteral("SELECT FILMREF.F_NAME FROM FILMREF, Settings WHERE REF_NUMBER < 3 ORDER BY 1"));
         QCOMPARE(walkNames(*joined), QStringList({"Alpha", "Alpha", "école du soir", "école du soir"}));
+
+        // Selects joined into one, sorted by a yes/no column (whose terms can only name result columns).
+        auto united = db.OpenRecordset(QStringLiteral(
+            "SELECT F_NAME, F_IO FROM FILMREF WHERE REF_NUMBER < 3 UNION SELECT 'zz', 0 ORDER BY F_IO, F_NAME"));
+        QCOMPARE(walkNames(*united), QStringList({"Alpha", "zz", "école du soir"}));
     }
 
     void writtenValuesAreConverted_data() {

@@ -90,9 +90,10 @@ class TestDates : public QObject {
         QTest::newRow("empty") << QLocale("en_GB") << "" << refused;
         QTest::newRow("blanks") << QLocale("en_GB") << "   " << refused;
     }
-    // What a box shows in a region of another script reads back as the same day.
+    // What a box shows in a region of another script reads back as the same day (Adlam and Chakma
+    // write digits beyond U+FFFF).
     void shownInOtherScriptsReadsBack() {
-        for (const char* name : {"fa_IR", "ar_EG", "ar_SA", "bn_BD", "mr_IN", "my_MM", "hi_IN"}) {
+        for (const char* name : {"fa_IR", "ar_EG", "ar_SA", "bn_BD", "mr_IN", "my_MM", "hi_IN", "ff_Adlm_BF", "ccp_BD"}) {
             const QLocale locale(QString::fromLatin1(name));
             for (const QDate& day : {QDate(1996, 3, 1), QDate(2002, 12, 31)})
                 QVERIFY2(parseDateText(shortDateText(day, locale), locale) == QDateTime(day, QTime(0, 0)),

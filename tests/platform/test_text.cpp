@@ -4,8 +4,10 @@
 #include "platform/text.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <clocale>
 
 using namespace platform;
@@ -36,6 +38,14 @@ const QStringList kTricky = {
     QStringLiteral("ab"),
     QStringLiteral(""),
 };
+
+// The case-blind key by its definition: the canonical decomposition, simply case-folded code point by code
+// point, composed again.
+QString keyByDefinition(const QString& text) {
+    QList<char32_t> folded;
+    for (const char32_t c : text.normalized(QString::NormalizationForm_D).toUcs4()) folded << QChar::toCaseFolded(c);
+    return QString::fromUcs4(folded.constData(), folded.size()).normalized(QString::NormalizationForm_C);
+}
 
 } // namespace
 
@@ -68,6 +78,29 @@ class TextTest : public QObject {
             }
         std::setlocale(LC_ALL, saved.c_str());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    }
+
+    // Latin, Greek and Cyrillic letters have their keys character by character, whatever stands beside
+    // them: alone, after a letter, before marks, and next to one another in many orders.
+    void caseBlindKeyOfLettersBesideEachOther() {
+        QStringList wrong;
+        const auto check = [&wrong](const QString& text) {
+            if (caseBlindKey(text) != keyByDefinition(text)) wrong << text;
+        };
+        QList<char32_t> letters; // those whose key is one character of their own
+        for (char32_t c = 0x80; c < 0x2000; ++c) {
+            const QString one = QString::fromUcs4(&c, 1);
+            for (const QString& text : {one, QStringLiteral("e") + one, one + QStringLiteral("\u0301"),
+                                        one + QStringLiteral("\u0323\u0302")})
+                check(text);
+            if (!QChar::isMark(c) && keyByDefinition(one).size() == 1) letters << c;
+        }
+        QRandomGenerator random(22);
+        for (int round = 0; round < 20; ++round) {
+            std::shuffle(letters.begin(), letters.end(), random);
+            check(QString::fromUcs4(letters.constData(), letters.size()));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 10).join(QStringLiteral(", "))));
     }
 
     void caseBlindOrder_data() {
