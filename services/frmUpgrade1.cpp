@@ -282,16 +282,13 @@ void frmUpgrade1::RunStep(const Page& page, bool& pending, void (frmUpgrade1::*w
     for (size_t i = 0; i < lines_.size(); ++i)
         lines_[i]->setCaption(page.lines[i]);
     DoEvents();
-    if (!resumed_) {
+    try {
         (this->*work)();
-    } else {
+    } catch (const RuntimeError& error) {
         // An upgrade resumed after a stop does not come back at every start: a failure ends it here.
-        try {
-            (this->*work)();
-        } catch (const RuntimeError& error) {
-            GiveUp({QStringLiteral("Run-time error %1: %2").arg(error.number()).arg(error.description())}, {});
-            return;
-        }
+        if (!resumed_) throw;
+        GiveUp({QStringLiteral("Run-time error %1: %2").arg(error.number()).arg(error.description())}, {});
+        return;
     }
     pending = false;
     cmdContinue->setEnabled(true);
