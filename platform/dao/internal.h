@@ -100,6 +100,8 @@ std::optional<double> numberFromText(const QString& text);
 // "Out" no (any case, blanks around); a number is yes unless it is 0. Anything else is none.
 std::optional<bool> yesNoFromText(const QString& text);
 double numberFrom(const QVariant& v);
+// A date as stored: "yyyy-MM-dd", followed by " HH:mm:ss" when it has a time other than 00:00.
+QString storedDate(const QDate& day, const QTime& time);
 QString storedDate(const QDateTime& dt);
 // A value written to a field, converted to the column's kind. The conversions that cannot be made raise
 // the engine's conversion error, so nothing unconvertible is stored.

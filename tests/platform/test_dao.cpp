@@ -3,6 +3,8 @@
 #include "platform/dao.h"
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
+#include "platform/dates.h"
+#include "support/fixtures.h"
 #include "support/runtimeerrors.h"
 
 #include <QDir>
@@ -544,6 +546,30 @@ class TestDao : public QObject {
         Database db = DBEngine::OpenDatabase(db_);
         QCOMPARE(walkNames(*db.OpenRecordset(QStringLiteral("SELECT * FROM FilmRef ORDER By F_IO, F_NAME"))),
                  QStringList({"f", "c", "d", "g", "k", "a", "b", "e", "h", "i", "j"}));
+    }
+
+    // Where daylight saving starts at midnight, a date written on that day is stored as the day alone.
+    void dayWithoutMidnightStoredAsTheDay_data() { testing::addDaysWithoutMidnight(); }
+    void dayWithoutMidnightStoredAsTheDay() {
+        const testing::ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        for (const char* region : {"C", "ar_EG", "pt_BR", "es_CL"}) {
+            const testing::RegionGuard guard{QLocale(QString::fromLatin1(region))};
+            for (const QVariant& written : {QVariant(day), QVariant(day.toString(Qt::ISODate)),
+                                            QVariant(platform::shortDateText(day)), QVariant(platform::today())}) {
+                DataControl data = control();
+                data.Refresh();
+                Recordset& rs = data.recordset();
+                rs.Edit();
+                const int error = errorOf([&] { rs.setField(QStringLiteral("PURCH_DATE"), written); });
+                QVERIFY2(error == 0, qPrintable(written.toString()));
+                rs.Update();
+                QCOMPARE(rs.field("PURCH_DATE"), QVariant(day));
+                QCOMPARE(Raw(db_).value(QStringLiteral("SELECT PURCH_DATE FROM FILMREF WHERE rowid = 1")),
+                         day.toString(Qt::ISODate));
+            }
+        }
     }
 
     void otherQueriesAreReadable() {

@@ -434,6 +434,26 @@ class PrintServTest : public ScreenTest<> {
         QCOMPARE(printedNames(), (QStringList{"Told No", "Plain Out"}));
     }
 
+    // Where daylight saving starts at midnight, on that day: the header's date and a film's out date of
+    // that day are the day.
+    void dayWithoutMidnight_data() { addDaysWithoutMidnight(); }
+    void dayWithoutMidnight() {
+        const ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) "
+                          "VALUES (1,'Lent Today','DVD','Drama',0,'%1','Dee')")
+               .arg(day.toString(Qt::ISODate)));
+        open();
+        button("cmdPrintOut")->click();
+        QCOMPARE(printedNames(), QStringList{"Lent Today"});
+        QVERIFY(text(kobu::shortDate(day)));
+        const QList<Call> page = onPage(1);
+        QVERIFY(std::any_of(page.begin(), page.end(), [&](const Call& c) {
+            return c.text.startsWith(QStringLiteral("Date:  ") + kobu::shortDate(day) + QStringLiteral("  Time:  "));
+        }));
+    }
+
     // A film with an empty F_IO: "OUT" on the all-films report, left out of the films-out report.
     void nullInOut() {
         db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) "
