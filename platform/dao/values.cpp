@@ -154,6 +154,25 @@ std::optional<double> numberFromText(const QString& text) {
     return v;
 }
 
+std::optional<double> storedNumberFromText(const QString& text) {
+    QString t;
+    for (const char32_t c : withoutDirectionMarks(text).trimmed().toUcs4()) {
+        const int digit = QChar::category(c) == QChar::Number_DecimalDigit ? QChar::digitValue(c) : -1;
+        if (digit >= 0)
+            t += QChar(u'0' + digit);
+        else if (c == U'\u2212')
+            t += u'-';
+        else
+            t += QString::fromUcs4(&c, 1);
+    }
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = plain.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 std::optional<bool> yesNoFromText(const QString& text) {
     const QString t = text.trimmed();
     auto isOneOf = [&t](std::initializer_list<const char*> words) {
@@ -162,7 +181,7 @@ std::optional<bool> yesNoFromText(const QString& text) {
     };
     if (isOneOf({"true", "yes", "on", "in"})) return true;
     if (isOneOf({"false", "no", "off", "out"})) return false;
-    if (const std::optional<double> n = numberFromText(t)) return *n != 0;
+    if (const std::optional<double> n = storedNumberFromText(t)) return *n != 0;
     return std::nullopt;
 }
 
