@@ -46,7 +46,7 @@ QString longDate(const QVariant& value) {
     return dateText(value, [](const QDate& date) { return QLocale::system().toString(date, QLocale::LongFormat); });
 }
 
-QString todayText() { return shortDate(QDate::currentDate()); }
+QString todayText() { return shortDate(platform::today()); }
 
 namespace {
 

@@ -259,11 +259,11 @@ bool MaintenanceScreen::ChecksPass() {
 }
 
 bool MaintenanceScreen::CheckDateBox(TextBox* box, const QString& fieldName) {
-    const std::optional<QDateTime> date = parseDateText(box->Text());
+    const std::optional<DateAndTime> date = parseDateText(box->Text());
     QString refusal;
     if (!date)
         refusal = fieldName + QStringLiteral(" is an invalid date!");
-    else if (*date > QDateTime(QDate::currentDate(), QTime(0, 0)))
+    else if (isLaterThanToday(*date))
         refusal = fieldName + QStringLiteral(" not yet occured!");
     if (refusal.isEmpty()) return true;
     MsgBox(joinLines({refusal, QStringLiteral("Please Try A Different Date."), kClickOk}), vbCritical, MessageTitle);

@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/logo.h"
+#include "platform/dates.h"
 #include "platform/runtime.h"
 
 #include <cmath>
@@ -338,13 +339,14 @@ void frmFilmRef::LendToPickedBorrower() {
                vbCritical, MessageTitle);
         return;
     }
-    txtOutDate->setText(todayText());
+    const QDate lentOn = platform::today(); // one day for the box and the row, also at midnight
+    txtOutDate->setText(shortDate(lentOn));
     txtInOut->setText(QStringLiteral("OUT"));
     txtBorName->setText(name);
     txtBorNumber->setText(fieldText(number));
     txtBorTelNumber->setText(tel);
     film.setField(QStringLiteral("F_IO"), false);
-    film.setField(QStringLiteral("F_OUT_DATE"), QDate::currentDate());
+    film.setField(QStringLiteral("F_OUT_DATE"), lentOn); // the day alone
     film.Update();
 
     ShowUpdatedFilm();

@@ -43,15 +43,32 @@ QString shortDateText(const QDate& date, const QLocale& locale) {
     return locale.toString(date, shortDateFormat(locale));
 }
 
-std::optional<QDateTime> parseDateText(const QString& text, const QLocale& locale) {
+namespace {
+
+std::optional<QDateTime> testClock;
+
+} // namespace
+
+QDate today() { return testClock ? testClock->toLocalTime().date() : QDate::currentDate(); }
+
+void setClockForTesting(const std::optional<QDateTime>& instant) { testClock = instant; }
+
+std::optional<DateAndTime> parseDateText(const QString& text, const QLocale& locale) {
     // Direction marks (which the right-to-left regions put into their forms) are no part of a date.
     const QString t = withoutDirectionMarks(text).trimmed();
     if (t.isEmpty()) return std::nullopt;
-    for (const QString& format :
-         {kIsoDate, QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-          QStringLiteral("yyyy-MM-ddTHH:mm"), QStringLiteral("yyyy-MM-dd HH:mm")}) {
-        const QDateTime dt = QDateTime::fromString(t, format);
-        if (dt.isValid()) return dt;
+    // ISO: the day, alone or followed by a time after a blank or a 'T', each read on its own (no local
+    // date and time is built).
+    const QDate isoDay = QDate::fromString(t, kIsoDate);
+    if (isoDay.isValid()) return DateAndTime{isoDay};
+    for (const QChar separator : {u' ', u'T'}) {
+        const qsizetype at = t.indexOf(separator);
+        const QDate day = at > 0 ? QDate::fromString(t.left(at), kIsoDate) : QDate();
+        if (!day.isValid()) continue;
+        for (const QString& format : {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")}) {
+            const QTime time = QTime::fromString(t.mid(at + 1), format);
+            if (time.isValid()) return DateAndTime{day, time};
+        }
     }
     const QString shown = shortDateFormat(locale);
     const QString regional = locale.dateFormat(QLocale::ShortFormat);
@@ -71,9 +88,14 @@ std::optional<QDateTime> parseDateText(const QString& text, const QLocale& local
             if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
                 d.year() < 1930)
                 d = d.addYears(100);
-            return QDateTime(d, QTime(0, 0));
+            return DateAndTime{d};
         }
     return std::nullopt;
+}
+
+bool isLaterThanToday(const DateAndTime& date) {
+    const QDate now = today();
+    return date.day > now || (date.day == now && date.time > QTime(0, 0));
 }
 
 } // namespace platform

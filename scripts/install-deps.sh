@@ -10,10 +10,11 @@ packages=(
   libzip-dev zlib1g-dev zip unzip
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils openbox xdotool
-  locales
+  locales tzdata
 )
-# The C library's locales the tests switch to (its case tables differ between them).
-locales=(de_DE tr_TR)
+# The C library's locales the tests switch to (its case tables differ between them), and those of the
+# regions whose dates and digits the program is tried in by hand (right-to-left, other digits).
+locales=(de_DE tr_TR ar_EG fa_IR pt_BR)
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()

@@ -96,10 +96,18 @@ bool isWholeType(int typeId);
 // A number written as text: as platform::readDecimal reads it (the region's form, or the plain one where it
 // does not clash with the region's), else in the C form ("1e5", "1,234.5").
 std::optional<double> numberFromText(const QString& text);
+// A number stored as text, read alike in every region (the region's own forms are for what is typed):
+// blanks around and direction marks left out, the decimal digits of every script ("۱", "١", "१", "𞥑")
+// read as ASCII ones and "−" as "-", then the C form: "." the only decimal point, no group separators,
+// an exponent allowed ("-1", "0.5", "1e3"). "0,5" and "1,000" are no numbers here, in any region.
+std::optional<double> storedNumberFromText(const QString& text);
 // A yes/no written or stored as text: "True", "Yes", "On" and "In" are yes, "False", "No", "Off" and
-// "Out" no (any case, blanks around); a number is yes unless it is 0. Anything else is none.
+// "Out" no (any case, blanks around); a number (storedNumberFromText) is yes unless it is 0. Anything
+// else is none. The same in every region, so all views read a stored value alike wherever they run.
 std::optional<bool> yesNoFromText(const QString& text);
 double numberFrom(const QVariant& v);
+// A date as stored: "yyyy-MM-dd", followed by " HH:mm:ss" when it has a time other than 00:00.
+QString storedDate(const QDate& day, const QTime& time);
 QString storedDate(const QDateTime& dt);
 // A value written to a field, converted to the column's kind. The conversions that cannot be made raise
 // the engine's conversion error, so nothing unconvertible is stored.

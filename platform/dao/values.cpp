@@ -41,7 +41,6 @@ QByteArray quoted(const QString& identifier) {
 
 // Values as the engine stores them: Null, a whole number, a double or a text.
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QVariant presentInteger(Kind kind, qint64 v) {
     switch (kind) {
@@ -155,6 +154,25 @@ std::optional<double> numberFromText(const QString& text) {
     return v;
 }
 
+std::optional<double> storedNumberFromText(const QString& text) {
+    QString t;
+    for (const char32_t c : withoutDirectionMarks(text).trimmed().toUcs4()) {
+        const int digit = QChar::category(c) == QChar::Number_DecimalDigit ? QChar::digitValue(c) : -1;
+        if (digit >= 0)
+            t += QChar(u'0' + digit);
+        else if (c == U'\u2212')
+            t += u'-';
+        else
+            t += QString::fromUcs4(&c, 1);
+    }
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = plain.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 std::optional<bool> yesNoFromText(const QString& text) {
     const QString t = text.trimmed();
     auto isOneOf = [&t](std::initializer_list<const char*> words) {
@@ -163,7 +181,7 @@ std::optional<bool> yesNoFromText(const QString& text) {
     };
     if (isOneOf({"true", "yes", "on", "in"})) return true;
     if (isOneOf({"false", "no", "off", "out"})) return false;
-    if (const std::optional<double> n = numberFromText(t)) return *n != 0;
+    if (const std::optional<double> n = storedNumberFromText(t)) return *n != 0;
     return std::nullopt;
 }
 
@@ -176,9 +194,15 @@ double numberFrom(const QVariant& v) {
     conversionError();
 }
 
+QString storedDate(const QDate& day, const QTime& time) {
+    if (!day.isValid() || !time.isValid()) conversionError();
+    return time == QTime(0, 0) ? day.toString(kDateFormat)
+                               : day.toString(kDateFormat) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString storedDate(const QDateTime& dt) {
     if (!dt.isValid()) conversionError();
-    return dt.time() == QTime(0, 0) ? dt.date().toString(kDateFormat) : dt.toString(kDateTimeFormat);
+    return storedDate(dt.date(), dt.time());
 }
 
 // A value written to a field, converted to the column's kind. The conversions that cannot be made raise
@@ -231,11 +255,12 @@ QVariant toStored(const Field& f, const QVariant& v) {
         return qlonglong(numberFrom(v) != 0 ? -1 : 0);
     }
     case Kind::Date: {
-        if (type == QMetaType::QDate) return storedDate(QDateTime(v.toDate(), QTime(0, 0)));
+        // The day as it is, never a local midnight (which some zones skip on some days).
+        if (type == QMetaType::QDate) return storedDate(v.toDate(), QTime(0, 0));
         if (type == QMetaType::QDateTime) return storedDate(v.toDateTime());
         if (type == QMetaType::QString) {
             // what the boxes show, the region's forms, or ISO
-            if (const auto dt = parseDateText(v.toString())) return storedDate(*dt);
+            if (const auto read = parseDateText(v.toString())) return storedDate(read->day, read->time);
         }
         conversionError();
     }

@@ -194,6 +194,31 @@ class FilmRefTest : public ScreenTest<> {
         QVERIFY(!end->ended());
     }
 
+    // Where daylight saving starts at midnight, a film lent on that day: the row holds the day alone,
+    // the boxes show it then and when the film is shown again.
+    void lendOnADayWithoutMidnight_data() { addDaysWithoutMidnight(); }
+    void lendOnADayWithoutMidnight() {
+        const ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        const RegionGuard guard(QLocale("ar_EG"));
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        open();
+        clickEntry(name);
+        button("cmdOUT")->click();
+        boxes->answer(vbYes);
+        pickBorrower(db(QStringLiteral("SELECT BOR_NAME FROM BORR WHERE BOR_NUMBER = 5")));
+        QVERIFY(!end->ended());
+        QCOMPARE(db(QStringLiteral("SELECT F_IO, F_OUT_DATE FROM FILMREF WHERE REF_NUMBER = 1")),
+                 QStringLiteral("0|") + day.toString(Qt::ISODate));
+        QCOMPARE(box("txtOutDate")->Text(), kobu::shortDate(day));
+        box("txtOutDate")->setText(QString());
+        clickEntry(name);
+        QCOMPARE(box("txtOutDate")->Text(), kobu::shortDate(day));
+        QCOMPARE(box("txtInOut")->Text(), QStringLiteral("OUT"));
+    }
+
     // Two films of one name and a film without a name: each entry shows its own row, and the second
     // of the two (lent out) can be returned, the first lent, each on its own row.
     void entriesKeepTheirRows() {

@@ -157,6 +157,28 @@ class BorrowerTest : public ScreenTest<> {
 
     // The date is tested before anything else; each refusal keeps the entry open with the focus on the
     // box at fault.
+    // Where daylight saving starts at midnight, on that day: Add's default date and the date typed in
+    // the region's form pass the check and are stored as the day alone.
+    void dayWithoutMidnight_data() { addDaysWithoutMidnight(); }
+    void dayWithoutMidnight() {
+        const ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        const RegionGuard guard(QLocale("pt_BR"));
+        borrowers(QString());
+        open();
+        saveAdd(QStringLiteral("Ann"), QStringLiteral("1"));
+        QCOMPARE(boxes->last().text, QStringLiteral("The New Record As Been Added!") + kClickOk);
+        QCOMPARE(box("txtBorDate")->Text(), kobu::shortDate(day));
+        saveAdd(QStringLiteral("Ben"), QStringLiteral("2"), day.toString(QStringLiteral("d/M/yyyy")));
+        QCOMPARE(boxes->last().text, QStringLiteral("The New Record As Been Added!") + kClickOk);
+        saveAdd(QStringLiteral("Cid"), QStringLiteral("3"), kobu::shortDate(day.addDays(1)));
+        QCOMPARE(boxes->last().text, kFutureDate);
+        QCOMPARE(db(QStringLiteral("SELECT group_concat(BOR_DATE, '|') FROM BORR")),
+                 day.toString(Qt::ISODate) + u'|' + day.toString(Qt::ISODate));
+        QVERIFY(!end->ended());
+    }
+
     void saveChecks_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tel");

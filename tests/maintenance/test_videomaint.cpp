@@ -22,15 +22,6 @@ namespace {
 const QString kVideo = QStringLiteral("frmVideoMaint");
 const char* const kNineBoxes[] = {"txtRefNumber", "txtPurDate", "txtCost",     "txtFormat",  "txtFilmType",
                                   "txtInOut",     "txtFilmName", "txtLeadActor", "txtSupActor"};
-// Sets the region for the test's life (what the program reads through QLocale()).
-class RegionGuard {
-  public:
-    explicit RegionGuard(const QLocale& region) { QLocale::setDefault(region); }
-    ~RegionGuard() { QLocale::setDefault(saved_); }
-
-  private:
-    QLocale saved_;
-};
 // The screen with its films recordset in reach, to see what a refused write leaves pending.
 class ProbedVideoMaint : public kobu::frmVideoMaint {
   public:
@@ -586,6 +577,37 @@ class VideoMaintTest : public ScreenTest<> {
         QVERIFY(button("cmdAdd")->isEnabled());
         QVERIFY(!button("cmdEdit")->isEnabled());
         QCOMPARE(list()->ListCount(), 1);
+    }
+
+    // Where daylight saving starts at midnight, on that day: the date typed in the region's form and
+    // the default date of Add pass the check and are stored as the day alone.
+    void dayWithoutMidnight_data() { addDaysWithoutMidnight(); }
+    void dayWithoutMidnight() {
+        const ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        const RegionGuard guard(QLocale("ar_EG"));
+        database(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, F_IO) VALUES "
+                                "(1, '2001-02-03', 'DVD', 'Drama', 'Bright Canyon', -1)"));
+        open();
+        clickEntry(QStringLiteral("Bright Canyon"));
+        button("cmdEdit")->click();
+        box("txtPurDate")->setText(QString::number(day.day()) + u'/' + QString::number(day.month()) + u'/' +
+                                   QString::number(day.year()));
+        button("cmdSaveEdit")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral("The Record Has Been Updated!\r\nClick OK Button To Return."));
+        QCOMPARE(box("txtPurDate")->Text(), kobu::shortDate(day));
+
+        button("cmdAdd")->click();
+        QCOMPARE(box("txtPurDate")->Text(), kobu::shortDate(day));
+        box("txtFormat")->setText(QStringLiteral("DVD"));
+        box("txtFilmType")->setText(QStringLiteral("Drama"));
+        box("txtFilmName")->setText(QStringLiteral("Added"));
+        button("cmdSaveAdd")->click();
+        QCOMPARE(boxes->last().text, QStringLiteral("The New Record As Been Added!\r\nClick OK Button To Return."));
+        QCOMPARE(db(QStringLiteral("SELECT group_concat(PURCH_DATE, '|') FROM FILMREF")),
+                 day.toString(Qt::ISODate) + u'|' + day.toString(Qt::ISODate));
+        QVERIFY(!end->ended());
     }
 
     void costWritten_data() {

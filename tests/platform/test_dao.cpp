@@ -3,6 +3,8 @@
 #include "platform/dao.h"
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
+#include "platform/dates.h"
+#include "support/fixtures.h"
 #include "support/runtimeerrors.h"
 
 #include <QDir>
@@ -544,6 +546,75 @@ class TestDao : public QObject {
         Database db = DBEngine::OpenDatabase(db_);
         QCOMPARE(walkNames(*db.OpenRecordset(QStringLiteral("SELECT * FROM FilmRef ORDER By F_IO, F_NAME"))),
                  QStringList({"f", "c", "d", "g", "k", "a", "b", "e", "h", "i", "j"}));
+    }
+
+    // A yes/no stored as text means the same in every region; reading it rewrites nothing.
+    void yesNoTextReadAlikeInEveryRegion_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read"); // "yes", "no" or "Null"
+        QTest::newRow("comma decimal") << "0,5" << "Null";
+        QTest::newRow("grouped thousand") << "1,000" << "Null";
+        QTest::newRow("point decimal") << "0.5" << "yes";
+        QTest::newRow("Persian one") << "۱" << "yes";
+        QTest::newRow("Arabic-Indic zero") << "٠" << "no";
+        QTest::newRow("Devanagari ten") << "१०" << "yes";
+        QTest::newRow("minus sign one") << "\u22121" << "yes";
+        QTest::newRow("blanks around -1") << " -1 " << "yes";
+        QTest::newRow("zero with decimals") << "0.00" << "no";
+        QTest::newRow("True") << "True" << "yes";
+        QTest::newRow("off") << "off" << "no";
+        QTest::newRow("no number") << "maybe" << "Null";
+    }
+    void yesNoTextReadAlikeInEveryRegion() {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        Raw(db_).exec(QStringLiteral("UPDATE FILMREF SET F_IO = '%1' WHERE REF_NUMBER = 1").arg(stored));
+        // (The file's own numeric reading may have kept " -1 " as -1 already.)
+        const QString inFile = Raw(db_).value(QStringLiteral("SELECT quote(F_IO) FROM FILMREF WHERE REF_NUMBER = 1"));
+        for (const char* region : {"C", "de_DE", "fa_IR"}) {
+            const testing::RegionGuard guard{QLocale(QString::fromLatin1(region))};
+            DataControl data = control();
+            data.Refresh();
+            Recordset& rs = data.recordset();
+            const QVariant v = rs.field("F_IO");
+            QCOMPARE(v.isNull() ? QStringLiteral("Null") : v.toBool() ? QStringLiteral("yes") : QStringLiteral("no"), read);
+            // The searches and the sorts read it alike: Alpha is found as what it reads as, and sorts
+            // with its kind (Null first, then yes, then no).
+            for (const auto& [criterion, kind] : {std::pair{"F_IO = -1", "yes"}, {"F_IO = 0", "no"}}) {
+                rs.FindFirst(QString::fromLatin1(criterion));
+                QCOMPARE(!rs.NoMatch() && rs.field("F_NAME").toString() == u"Alpha", read == QLatin1String(kind));
+            }
+            Database db = DBEngine::OpenDatabase(db_);
+            const QStringList sorted =
+                walkNames(*db.OpenRecordset(QStringLiteral("SELECT F_NAME FROM FILMREF ORDER BY F_IO, REF_NUMBER DESC")));
+            const qsizetype at = sorted.indexOf(QStringLiteral("Alpha"));
+            QVERIFY2(read == u"Null" ? at == 0 : read == u"yes" ? at <= 2 : at >= 3, qPrintable(sorted.join(u',')));
+        }
+        QCOMPARE(Raw(db_).value(QStringLiteral("SELECT quote(F_IO) FROM FILMREF WHERE REF_NUMBER = 1")), inFile);
+    }
+
+    // Where daylight saving starts at midnight, a date written on that day is stored as the day alone.
+    void dayWithoutMidnightStoredAsTheDay_data() { testing::addDaysWithoutMidnight(); }
+    void dayWithoutMidnightStoredAsTheDay() {
+        const testing::ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        for (const char* region : {"C", "ar_EG", "pt_BR", "es_CL"}) {
+            const testing::RegionGuard guard{QLocale(QString::fromLatin1(region))};
+            for (const QVariant& written : {QVariant(day), QVariant(day.toString(Qt::ISODate)),
+                                            QVariant(platform::shortDateText(day)), QVariant(platform::today())}) {
+                DataControl data = control();
+                data.Refresh();
+                Recordset& rs = data.recordset();
+                rs.Edit();
+                const int error = errorOf([&] { rs.setField(QStringLiteral("PURCH_DATE"), written); });
+                QVERIFY2(error == 0, qPrintable(written.toString()));
+                rs.Update();
+                QCOMPARE(rs.field("PURCH_DATE"), QVariant(day));
+                QCOMPARE(Raw(db_).value(QStringLiteral("SELECT PURCH_DATE FROM FILMREF WHERE rowid = 1")),
+                         day.toString(Qt::ISODate));
+            }
+        }
     }
 
     void otherQueriesAreReadable() {

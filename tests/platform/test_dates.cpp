@@ -1,9 +1,12 @@
 // Dates as the boxes show them and as they are read back, in several regions.
 #include "platform/dates.h"
+#include "support/fixtures.h"
 
 #include <QTest>
 #include <optional>
 
+using platform::DateAndTime;
+Q_DECLARE_METATYPE(DateAndTime)
 using platform::parseDateText;
 using platform::shortDateFormat;
 using platform::shortDateText;
@@ -42,31 +45,31 @@ class TestDates : public QObject {
         // What a box shows reads back as the same day, at midnight.
         for (const QDate& day :
              {QDate(2002, 8, 31), QDate(2002, 1, 5), QDate(1999, 12, 31), QDate(2029, 2, 28)})
-            QCOMPARE(parseDateText(shortDateText(day, locale), locale), QDateTime(day, QTime(0, 0)));
+            QVERIFY(parseDateText(shortDateText(day, locale), locale) == DateAndTime{day});
     }
 
     void readStrictly_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QDateTime>("read"); // invalid: refused
-        const QDateTime lateAugust(QDate(2002, 8, 31), QTime(0, 0));
-        const QDateTime refused;
+        QTest::addColumn<DateAndTime>("read"); // an invalid day: refused
+        const DateAndTime lateAugust{QDate(2002, 8, 31)};
+        const DateAndTime refused{QDate()};
         QTest::newRow("C, ISO with blanks around") << QLocale::c() << " 2002-08-31 " << lateAugust;
         QTest::newRow("C, ISO with a time")
-            << QLocale::c() << "2002-08-31 10:15" << QDateTime(QDate(2002, 8, 31), QTime(10, 15));
+            << QLocale::c() << "2002-08-31 10:15" << DateAndTime{QDate(2002, 8, 31), QTime(10, 15)};
         QTest::newRow("C, the region's own form") << QLocale::c() << "31 Aug 2002" << lateAugust;
         QTest::newRow("C, no such day") << QLocale::c() << "2002-02-31" << refused;
         QTest::newRow("en_US, leading zeros") << QLocale("en_US") << "08/31/2002" << lateAugust;
         QTest::newRow("en_US, two-digit year") << QLocale("en_US") << "8/31/02" << lateAugust;
         QTest::newRow("en_US, two-digit year of the last century")
-            << QLocale("en_US") << "12/31/95" << QDateTime(QDate(1995, 12, 31), QTime(0, 0));
+            << QLocale("en_US") << "12/31/95" << DateAndTime{QDate(1995, 12, 31)};
         QTest::newRow("en_US, long form") << QLocale("en_US") << "Saturday, August 31, 2002" << lateAugust;
         QTest::newRow("en_US, ISO") << QLocale("en_US") << "2002-08-31" << lateAugust;
         QTest::newRow("en_US, day and month swapped") << QLocale("en_US") << "31/8/2002" << refused;
         QTest::newRow("en_GB, no leading zeros") << QLocale("en_GB") << "31/8/2002" << lateAugust;
         QTest::newRow("en_GB, 31 February") << QLocale("en_GB") << "31/02/2002" << refused;
         QTest::newRow("en_GB, 29 February of a leap year")
-            << QLocale("en_GB") << "29/02/2004" << QDateTime(QDate(2004, 2, 29), QTime(0, 0));
+            << QLocale("en_GB") << "29/02/2004" << DateAndTime{QDate(2004, 2, 29)};
         QTest::newRow("en_GB, 29 February of another year") << QLocale("en_GB") << "29/02/2003" << refused;
         QTest::newRow("en_GB, month 13") << QLocale("en_GB") << "01/13/2002" << refused;
         QTest::newRow("en_GB, two-digit year")
@@ -76,7 +79,7 @@ class TestDates : public QObject {
         QTest::newRow("de_DE, two-digit year") << QLocale("de_DE") << "31.08.02" << lateAugust;
         QTest::newRow("de_DE, 31 February") << QLocale("de_DE") << "31.02.2002" << refused;
         QTest::newRow("de_DE, another region's form") << QLocale("de_DE") << "8/31/2002" << refused;
-        const QDateTime firstMarch(QDate(1996, 3, 1), QTime(0, 0));
+        const DateAndTime firstMarch{QDate(1996, 3, 1)};
         // ar_EG and ar_SA show their dates with right-to-left marks; typed without them, in ASCII digits
         // or the region's own, they are the same day.
         QTest::newRow("ar_EG, as shown") << QLocale("ar_EG") << "١‏/٣‏/١٩٩٦" << firstMarch;
@@ -96,21 +99,43 @@ class TestDates : public QObject {
         for (const char* name : {"fa_IR", "ar_EG", "ar_SA", "bn_BD", "mr_IN", "my_MM", "hi_IN", "ff_Adlm_BF", "ccp_BD"}) {
             const QLocale locale(QString::fromLatin1(name));
             for (const QDate& day : {QDate(1996, 3, 1), QDate(2002, 12, 31)})
-                QVERIFY2(parseDateText(shortDateText(day, locale), locale) == QDateTime(day, QTime(0, 0)),
+                QVERIFY2(parseDateText(shortDateText(day, locale), locale) == DateAndTime{day},
                          qPrintable(shortDateText(day, locale)));
         }
+    }
+
+    // Where daylight saving starts at midnight, that day is still a day: today's date is it, a text
+    // that names it reads as it (at 00:00, which the local clock skips), and it is not later than today.
+    void dayWithoutMidnight_data() { testing::addDaysWithoutMidnight(); }
+    void dayWithoutMidnight() {
+        const testing::ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        QCOMPARE(platform::today(), day);
+        for (const char* name : {"C", "ar_EG", "pt_BR", "fa_IR", "es_CL"}) {
+            const QLocale locale(QString::fromLatin1(name));
+            for (const QString& text : {day.toString(Qt::ISODate), shortDateText(day, locale)}) {
+                const std::optional<DateAndTime> read = parseDateText(text, locale);
+                QVERIFY2(read && *read == DateAndTime{day}, qPrintable(text));
+                QVERIFY(!platform::isLaterThanToday(*read));
+            }
+        }
+        QVERIFY(platform::isLaterThanToday(DateAndTime{day, QTime(0, 0, 1)}));
+        QVERIFY(platform::isLaterThanToday(DateAndTime{day.addDays(1)}));
+        QVERIFY(!platform::isLaterThanToday(DateAndTime{day.addDays(-1), QTime(23, 59)}));
     }
 
     void readStrictly() {
         QFETCH(QLocale, locale);
         QFETCH(QString, text);
-        QFETCH(QDateTime, read);
-        const std::optional<QDateTime> got = parseDateText(text, locale);
-        if (!read.isValid()) {
-            QVERIFY2(!got, qPrintable(got ? got->toString(Qt::ISODate) : QString()));
+        QFETCH(DateAndTime, read);
+        const std::optional<DateAndTime> got = parseDateText(text, locale);
+        if (!read.day.isValid()) {
+            QVERIFY2(!got, qPrintable(got ? got->day.toString(Qt::ISODate) : QString()));
         } else {
             QVERIFY(got.has_value());
-            QCOMPARE(*got, read);
+            QCOMPARE(got->day, read.day);
+            QCOMPARE(got->time, read.time);
         }
     }
 };

@@ -145,6 +145,40 @@ class FilmListTest : public ScreenTest<> {
 
     // The Film List button opens the listing with the sample's 250 films; its button leads back and
     // the unload writes the window's geometry into the Settings row.
+    // Where daylight saving starts at midnight, a film lent on that day shows the day in its long form.
+    void lentOnADayWithoutMidnight_data() { addDaysWithoutMidnight(); }
+    void lentOnADayWithoutMidnight() {
+        const ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        folder->writeSample(QStringLiteral("kobu.mdb"), 20);
+        const QString name = db(QStringLiteral("SELECT F_NAME FROM FILMREF WHERE REF_NUMBER = 1"));
+        kobu::screens::show(QStringLiteral("frmFilmRef"));
+        Form* ref = kobu::screens::loaded(QStringLiteral("frmFilmRef"));
+        QVERIFY(ref);
+        QVERIFY(clickListEntry(ref->findChild<ListBox*>(QStringLiteral("List1")), name));
+        ref->findChild<CommandButton*>(QStringLiteral("cmdOUT"))->click();
+        boxes->answer(vbYes);
+        auto* borrowers = ref->findChild<ComboBox*>(QStringLiteral("Combo1"));
+        const int picked = borrowers->findText(db(QStringLiteral("SELECT BOR_NAME FROM BORR WHERE BOR_NUMBER = 5")));
+        QVERIFY(picked >= 0);
+        borrowers->setCurrentIndex(picked);
+        emit borrowers->activated(picked);
+        QCOMPARE(db(QStringLiteral("SELECT F_OUT_DATE FROM FILMREF WHERE REF_NUMBER = 1")), day.toString(Qt::ISODate));
+        ref->findChild<CommandButton*>(QStringLiteral("cmdFilmList"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form* f = kobu::screens::loaded(QStringLiteral("frmFilmList"));
+        QVERIFY(f);
+        const QList<QStringList> rows = [&] {
+            QList<QStringList> all;
+            for (int r = 0; r < list(f)->itemCount(); ++r) all << row(list(f), r);
+            return all;
+        }();
+        const auto lent = std::find_if(rows.begin(), rows.end(), [&](const QStringList& r) { return r[0] == name; });
+        QVERIFY(lent != rows.end());
+        QCOMPARE(lent->mid(1, 2), QStringList({"OUT", QLocale::system().toString(day, QLocale::LongFormat)}));
+    }
+
     void roundTripFromFilmReference() {
         folder->writeSample(QStringLiteral("kobu.mdb"));
         kobu::screens::show(QStringLiteral("frmFilmRef"));

@@ -434,6 +434,49 @@ class PrintServTest : public ScreenTest<> {
         QCOMPARE(printedNames(), (QStringList{"Told No", "Plain Out"}));
     }
 
+    // Where daylight saving starts at midnight, on that day: the header's date and a film's out date of
+    // that day are the day.
+    void dayWithoutMidnight_data() { addDaysWithoutMidnight(); }
+    void dayWithoutMidnight() {
+        const ZoneClock clock; // this row's zone and day
+        QVERIFY(!clock.midnightExists());
+        const QDate day = clock.day();
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) "
+                          "VALUES (1,'Lent Today','DVD','Drama',0,'%1','Dee')")
+               .arg(day.toString(Qt::ISODate)));
+        open();
+        button("cmdPrintOut")->click();
+        QCOMPARE(printedNames(), QStringList{"Lent Today"});
+        QVERIFY(text(kobu::shortDate(day)));
+        const QList<Call> page = onPage(1);
+        QVERIFY(std::any_of(page.begin(), page.end(), [&](const Call& c) {
+            return c.text.startsWith(QStringLiteral("Date:  ") + kobu::shortDate(day) + QStringLiteral("  Time:  "));
+        }));
+    }
+
+    // A yes/no stored as text means the same in every region: "0,5" is no yes/no (printed "OUT", in no
+    // films-out report) and "۱" is yes, in C, de_DE and fa_IR alike.
+    void inOutTextReadAlikeInEveryRegion_data() {
+        QTest::addColumn<QLocale>("region");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("de_DE") << QLocale("de_DE");
+        QTest::newRow("fa_IR") << QLocale("fa_IR");
+    }
+    void inOutTextReadAlikeInEveryRegion() {
+        QFETCH(QLocale, region);
+        const RegionGuard guard(region);
+        db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) VALUES "
+                          "(1,'Half','DVD','Drama','0,5','2022-02-02','Dee'),(2,'Persian One','DVD','Drama','۱',NULL,NULL),"
+                          "(3,'Arabic Zero','DVD','Drama','٠','2023-03-03','Eve')"));
+        open();
+        button("cmdPrintIO")->click();
+        QCOMPARE(printedNames(), (QStringList{"Half", "Persian One", "Arabic Zero"})); // Null, yes, no
+        recorder->clear();
+        button("cmdPrintOut")->click();
+        QCOMPARE(printedNames(), QStringList{"Arabic Zero"});
+        QCOMPARE(db(QStringLiteral("SELECT group_concat(F_IO, '|') FROM FILMREF")), QStringLiteral("0,5|۱|٠"));
+    }
+
     // A film with an empty F_IO: "OUT" on the all-films report, left out of the films-out report.
     void nullInOut() {
         db(QStringLiteral("INSERT INTO FILMREF (REF_NUMBER, F_NAME, V_FORMAT, F_TYPE, F_IO, F_OUT_DATE, BOR_NAME) "

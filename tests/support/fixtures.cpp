@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/sampledb.h"
 #include "platform/com.h"
+#include "platform/dates.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
 
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <cstdlib>
+#include <ctime>
 
 namespace testing {
 
@@ -113,5 +117,43 @@ ResizerRegistration::ResizerRegistration() {
 }
 
 ResizerRegistration::~ResizerRegistration() { qunsetenv("KOBU_REGISTRY"); }
+
+void addDaysWithoutMidnight() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    // Egypt on the last Friday of April; Brazil and Chile in spring (until 2019 there); Cuba, Lebanon
+    // and Paraguay in their springs.
+    const std::pair<const char*, QDate> days[] = {
+        {"Africa/Cairo", QDate(2024, 4, 26)},     {"America/Sao_Paulo", QDate(2018, 11, 4)},
+        {"America/Santiago", QDate(2019, 9, 8)},  {"America/Havana", QDate(2024, 3, 10)},
+        {"Asia/Beirut", QDate(2024, 3, 31)},      {"America/Asuncion", QDate(2024, 10, 6)}};
+    for (const auto& [zone, day] : days) QTest::newRow(zone) << QByteArray(zone) << day;
+}
+
+ZoneClock::ZoneClock()
+    : ZoneClock(*static_cast<QByteArray*>(QTest::qData("zone", QMetaType::QByteArray)),
+                *static_cast<QDate*>(QTest::qData("day", QMetaType::QDate))) {}
+
+ZoneClock::ZoneClock(const QByteArray& zone, const QDate& day) : day_(day) {
+    hadZone_ = qEnvironmentVariableIsSet("TZ");
+    savedZone_ = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    platform::setClockForTesting(QDateTime(day, QTime(10, 0)));
+}
+
+ZoneClock::~ZoneClock() {
+    platform::setClockForTesting(std::nullopt);
+    if (hadZone_)
+        qputenv("TZ", savedZone_);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+bool ZoneClock::midnightExists() const {
+    const QDateTime midnight(day_, QTime(0, 0));
+    return midnight.isValid() && midnight.time() == QTime(0, 0);
+}
 
 } // namespace testing

@@ -3,7 +3,9 @@
 
 #include "platform/runtime.h"
 
+#include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -80,6 +82,38 @@ class EndRecorder {
 
   private:
     bool ended_ = false;
+};
+
+// Sets the region for the guard's life (what the program reads through QLocale()).
+class RegionGuard {
+  public:
+    explicit RegionGuard(const QLocale& region) { QLocale::setDefault(region); }
+    ~RegionGuard() { QLocale::setDefault(saved_); }
+
+  private:
+    QLocale saved_;
+};
+
+// Days on which daylight saving starts at local midnight in their time zone, so that the day has no
+// 00:00 there: as data columns "zone" (a TZ name) and "day", one row per zone.
+void addDaysWithoutMidnight();
+
+// For its life the process runs in that time zone (TZ) and the program's clock stands at 10:00 there
+// on that day (platform::setClockForTesting); the zone and the real clock come back after. Without
+// arguments, the zone and the day of the current row of addDaysWithoutMidnight().
+class ZoneClock {
+  public:
+    ZoneClock();
+    ZoneClock(const QByteArray& zone, const QDate& day);
+    ~ZoneClock();
+    QDate day() const { return day_; }
+    // Whether local midnight of the day exists in the zone: false shows the zone took effect.
+    bool midnightExists() const;
+
+  private:
+    QByteArray savedZone_;
+    bool hadZone_ = false;
+    QDate day_;
 };
 
 // The resizing control registered, as a setup program would, in a registry of the test's own.
