@@ -95,9 +95,11 @@ class ZipTest : public QObject {
 
     // A file of about 3.2 MB compressed backed up onto 1.44 MB disks: two full disks and a third, all
     // taken out of the drive. Returns the file.
-    QString backUpThreeDisks() {
+    QString backUpThreeDisks() { return backUpDisks(6500000); }
+    // The same with a file of `size` bytes, its compressed half spread over as many disks as it needs.
+    QString backUpDisks(int size) {
         const QString source = drive->c() + QStringLiteral("/kobu.mdb");
-        writeFile(source, 6500000);
+        writeFile(source, size);
         ZipControl zip(&owner);
         zip.setMediumCapacity(kFloppy);
         drive->serve(&zip, true);
@@ -283,26 +285,57 @@ class ZipTest : public QObject {
         restoresFromDisk1(source);
     }
 
-    // Read back from disk 1 of a set of three: no file of the medium is open while a disk is asked for,
-    // and a disk of the wrong number is refused at once and asked for again.
+    // Read back from disk 1 of a set of three or four, the program's own or one that Info-ZIP split: no
+    // file of the medium is open while a disk is asked for, and a disk of the wrong number is refused at
+    // once and asked for again.
     void restoreAsksForEachDisk_data() {
+        QTest::addColumn<bool>("infoZip"); // the set split by Info-ZIP's zip -s
+        QTest::addColumn<int>("disks");
         QTest::addColumn<int>("asked");  // the request answered with a wrong disk (0: the LAST one)
         QTest::addColumn<int>("given");  // the wrong disk given
-        QTest::addColumn<QStringList>("requests");
-        const QString last = QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK.");
-        const QString disk = QStringLiteral("Insert disk %1 of 3 of the backup in drive A: and click OK.");
-        const QString wrong = QStringLiteral("Insert disk %1 of 3 and click OK.");
-        QTest::newRow("disk 3 for disk 2") << 2 << 3 << QStringList{last, disk.arg(1), disk.arg(2), wrong.arg(2), disk.arg(3)};
-        QTest::newRow("disk 1 again for disk 2") << 2 << 1 << QStringList{last, disk.arg(1), disk.arg(2), wrong.arg(2), disk.arg(3)};
-        QTest::newRow("disk 3 for disk 1") << 1 << 3 << QStringList{last, disk.arg(1), wrong.arg(1), disk.arg(2), disk.arg(3)};
-        QTest::newRow("disk 2 for the last one") << 0 << 2 << QStringList{last, last, disk.arg(1), disk.arg(2), disk.arg(3)};
+        QTest::addColumn<QList<int>>("requests"); // the disks asked for (0: the LAST one), a wrong one negative
+        QTest::newRow("disk 3 for disk 2") << false << 3 << 2 << 3 << QList<int>{0, 1, 2, -2, 3};
+        QTest::newRow("disk 1 again for disk 2") << false << 3 << 2 << 1 << QList<int>{0, 1, 2, -2, 3};
+        QTest::newRow("disk 3 for disk 1") << false << 3 << 1 << 3 << QList<int>{0, 1, -1, 2, 3};
+        QTest::newRow("disk 2 for the last one") << false << 3 << 0 << 2 << QList<int>{0, 0, 1, 2, 3};
+        QTest::newRow("4 disks, disk 3 for disk 2") << false << 4 << 2 << 3 << QList<int>{0, 1, 2, -2, 3, 4};
+        QTest::newRow("Info-ZIP, 4 disks, disk 3 for disk 2") << true << 4 << 2 << 3 << QList<int>{0, 1, 2, -2, 3, 4};
     }
     void restoreAsksForEachDisk() {
+        QFETCH(bool, infoZip);
+        QFETCH(int, disks);
         QFETCH(int, asked);
         QFETCH(int, given);
-        QFETCH(QStringList, requests);
-        const QString source = backUpThreeDisks();
-        QCOMPARE(drive->disks(), 3);
+        QFETCH(QList<int>, requests);
+        const int size = disks == 3 ? 6500000 : 10000000;
+        QString source;
+        if (infoZip) {
+            // Info-ZIP's segments kobudb.z01, ... and kobudb.zip, one to a disk.
+            const QString split = drive->c() + QStringLiteral("/split");
+            QVERIFY(QDir().mkpath(split));
+            source = split + QStringLiteral("/kobu.mdb");
+            writeFile(source, size);
+            int code = -1;
+            const QString made = run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1400k"),
+                                                             QStringLiteral("kobudb.zip"), QStringLiteral("kobu.mdb")},
+                                     split, &code);
+            QVERIFY2(code == 0, qPrintable(made));
+            for (int i = 1; i <= disks; ++i) {
+                const QString segment = i < disks ? QStringLiteral("/kobudb.z%1").arg(i, 2, 10, QLatin1Char('0'))
+                                                  : QStringLiteral("/kobudb.zip");
+                QVERIFY(QFile::copy(split + segment, drive->archive()));
+                drive->takeOutLast();
+            }
+        } else {
+            source = backUpDisks(size);
+        }
+        QCOMPARE(drive->disks(), disks);
+        const QString last = QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK.");
+        const QString disk = QStringLiteral("Insert disk %1 of %2 of the backup in drive A: and click OK.");
+        const QString wrong = QStringLiteral("Insert disk %1 of %2 and click OK.");
+        QStringList expected;
+        for (int number : requests)
+            expected << (number == 0 ? last : number > 0 ? disk.arg(number).arg(disks) : wrong.arg(-number).arg(disks));
 
         drive->insert(1);
         UnzipControl unzip(&owner);
@@ -316,14 +349,14 @@ class ZipTest : public QObject {
                  QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden))
                 if (fd.symLinkTarget().startsWith(drive->a())) open << fd.symLinkTarget();
             const int number = unzip.requestedMedium();
-            drive->insert(!wrongGiven && number == asked ? given : number == 0 ? 3 : number);
+            drive->insert(!wrongGiven && number == asked ? given : number == 0 ? disks : number);
             wrongGiven = wrongGiven || number == asked;
             return int(platform::vbOK);
         });
         const QString out = drive->c() + QStringLiteral("/out");
         QDir().mkpath(out);
         QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
-        QCOMPARE(seen, requests);
+        QCOMPARE(seen, expected);
         QCOMPARE(open, QStringList());
         QCOMPARE(hashOf(out + QStringLiteral("/kobu.mdb")), hashOf(source));
     }
@@ -338,7 +371,7 @@ class ZipTest : public QObject {
         QTest::newRow("member with ../") << "dotdot" << 10;
         QTest::newRow("member with an absolute path") << "absolute" << 10;
         QTest::newRow("no kobu.mdb in the archive") << "other" << 11;
-        QTest::newRow("member above 2 GiB") << "huge" << 5;
+        QTest::newRow("member above 2 GiB") << "huge" << 12;
     }
     void failures() {
         QFETCH(QString, setup);
