@@ -784,7 +784,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QTest::newRow("a pipe at the archive's name") << "fifo" << kBackupFailed;
         QTest::newRow("a socket at the archive's name") << "socket" << kBackupFailed;
         QTest::newRow("a folder at the archive's name") << "folder" << kBackupFailed;
-        QTest::newRow("no temporary folder") << "tmp" << kBackupDone;
+        QTest::newRow("a temporary folder that takes nothing") << "tmp" << kBackupDone;
     }
     void mediumAndTemporaryFolder() {
         QFETCH(QString, setup);
@@ -812,7 +812,11 @@ class BackupTest : public ScreenTest<frmBackup> {
             memcpy(address.sun_path, archive.constData(), size_t(archive.size()));
             QCOMPARE(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         }
-        if (setup == QLatin1String("tmp")) qputenv("TMPDIR", QFile::encodeName(drive->c() + QStringLiteral("/none")));
+        if (setup == QLatin1String("tmp")) { // a file where the folder should be: nothing can be made in it
+            QFile notAFolder(drive->c() + QStringLiteral("/tmp"));
+            QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+            qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+        }
         drive->serve(screen->DZIP1, true);
         button("Command1")->click();
         QCOMPARE(texts(), QStringList{shown});
