@@ -2,6 +2,7 @@
 // 1.44 MB disks that Info-ZIP joins and that is read back disk by disk, and the archives the unzip
 // component refuses.
 #include "platform/zip.h"
+#include "support/filesizelimit.h"
 #include "support/floppy.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace testing;
 using namespace platform::zip;
@@ -359,6 +363,47 @@ class ZipTest : public QObject {
         QCOMPARE(seen, expected);
         QCOMPARE(open, QStringList());
         QCOMPARE(hashOf(out + QStringLiteral("/kobu.mdb")), hashOf(source));
+    }
+
+    // The zip component's failures, each under its own message id; the medium is left as it was.
+    void zipFailures_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("a pipe at the archive's name") << "fifo" << 11;
+        QTest::newRow("a folder at the archive's name") << "folder" << 11;
+        QTest::newRow("too large for one disk, spanning not allowed") << "nospan" << 10;
+        QTest::newRow("no room beside the file to compress it") << "noroom" << 7;
+    }
+    void zipFailures() {
+        QFETCH(QString, setup);
+        QFETCH(int, expected);
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 200000);
+        const QByteArray archive = QFile::encodeName(drive->archive());
+        if (setup == QLatin1String("fifo")) QCOMPARE(::mkfifo(archive.constData(), 0600), 0);
+        if (setup == QLatin1String("folder")) QVERIFY(QDir().mkdir(drive->archive()));
+        ZipControl zip(&owner);
+        if (setup == QLatin1String("nospan")) zip.setMediumCapacity(50000);
+        QList<int> ids;
+        connect(&zip, &Component::Event11, &zip,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    ids << id;
+                });
+        drive->serve(&zip, true);
+        {
+            std::optional<FileSizeLimit> room;
+            if (setup == QLatin1String("noroom")) room.emplace(1000);
+            zip.set(1, QStringLiteral("A:\\kobudb.qdz"));
+            zip.set(2, QStringLiteral("c:\\kobu.mdb"));
+            zip.set(23, setup != QLatin1String("nospan"));
+            zip.set(40, std::int16_t(4));
+        }
+        QCOMPARE(ids, QList<int>{expected});
+        QCOMPARE(drive->calls().size(), 1);
+        QCOMPARE(drive->calls()[0].flags, 16);
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 setup == QLatin1String("fifo") ? QStringList{QStringLiteral("kobudb.qdz")} : QStringList());
+        QCOMPARE(QDir(drive->c()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobu.mdb")});
     }
 
     void failures_data() {
