@@ -65,10 +65,11 @@ struct SegmentIdentity {
     QByteArray head, tail;
     bool operator==(const SegmentIdentity&) const = default;
 
-    // The identity of the segment at a path; an empty one (size -1) where no file can be read.
+    // The identity of the segment at a path; an empty one (size -1) where no file can be read. Only a
+    // regular file is opened: a pipe or a device at the name would keep open() waiting.
     static SegmentIdentity of(const QString& path) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
+        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return {};
         SegmentIdentity id;
         id.size = f.size();
         id.head = f.read(kHeadSize);
@@ -307,12 +308,15 @@ void ZipControl::writeArchive() {
         return;
     }
 
-    // The member is compressed first, so that its sizes are known before the first medium is written.
+    // The member is compressed first, so that its sizes are known before the first medium is written,
+    // into a file beside it (the work folder of the file to add), not into the temporary folder.
     const std::int64_t size = in.size();
     const QString overallText = QStringLiteral("Backup of %1").arg(member);
-    QTemporaryFile packed(QDir::tempPath() + QStringLiteral("/kobu-zip-XXXXXX"));
+    const QString workFolder = QFileInfo(in.fileName()).absolutePath();
+    const QString noRoom = QStringLiteral("There is no room in %1 to compress %2.").arg(workFolder, member);
+    QTemporaryFile packed(workFolder + QStringLiteral("/kobu-zip-XXXXXX"));
     if (!packed.open()) {
-        fail(3, QStringLiteral("There is no room to compress %1.").arg(member));
+        fail(7, noRoom);
         return;
     }
     z_stream z{};
@@ -320,7 +324,7 @@ void ZipControl::writeArchive() {
     std::vector<char> input(kChunk), output(kChunk);
     std::uint32_t crc = crc32(0, nullptr, 0);
     std::int64_t read = 0;
-    bool ok = true;
+    bool ok = true, written = true;
     for (int flush = Z_NO_FLUSH; flush != Z_FINISH && ok;) {
         const qint64 n = in.read(input.data(), kChunk);
         if (n < 0) ok = false;
@@ -334,13 +338,17 @@ void ZipControl::writeArchive() {
             z.avail_out = uInt(kChunk);
             deflate(&z, flush);
             const qint64 have = kChunk - z.avail_out;
-            if (packed.write(output.data(), have) != have) ok = false;
+            if (packed.write(output.data(), have) != have) ok = written = false;
         } while (z.avail_out == 0 && ok);
         step(QStringLiteral("Compressing %1").arg(member), read, size);
         overall(overallText, read, 2 * size);
     }
     deflateEnd(&z);
-    if (!ok || read != size || !packed.flush()) {
+    if (!written || (ok && !packed.flush())) {
+        fail(7, noRoom);
+        return;
+    }
+    if (!ok || read != size) {
         fail(3, QStringLiteral("The file %1 cannot be read.").arg(get(2).toString()));
         return;
     }
@@ -373,7 +381,7 @@ void ZipControl::writeArchive() {
     const QByteArray local = header(false, 0);
     const std::int64_t centralSize = header(true, 0).size();
     if (size >= 0xFFFFFFFFLL || packedSize >= 0xFFFFFFFFLL) {
-        fail(4, QStringLiteral("The file %1 is too large for this archive.").arg(member));
+        fail(5, QStringLiteral("The file %1 is too large for this archive.").arg(member));
         return;
     }
 
@@ -564,8 +572,12 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
                 QStringLiteral("The disk in drive A: is disk %1 of the backup.\r\nInsert disk %2 and click OK.")
                     .arg(ours - finished_.begin() + 1)
                     .arg(disk_ + 1)};
-    removeLeftWorkFile(archive_); // left by a backup that died
+    // Anything at the archive's name that is not a file (a folder, a pipe, a device) is not the user's
+    // backup to replace, and is never opened.
     const QFileInfo old(archive_);
+    if ((old.exists() || old.isSymLink()) && !old.isFile())
+        return failed(11, QStringLiteral("%1 on the disk in drive A: is not a file.").arg(old.fileName()));
+    removeLeftWorkFile(archive_); // left by a backup that died
     const std::int64_t oldSize = old.isFile() ? old.size() : 0;
     std::int64_t free = zip_.room(folder_);
     if (free < total() - from_) {
@@ -585,7 +597,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
     written_ = 0;
     if (disk_ == 0 && !spanned_) spanned_ = total() > room_;
     if (spanned_ && !zip_.get(23).toBool())
-        return failed(4, QStringLiteral("The backup does not fit on the disk in drive A:."));
+        return failed(10, QStringLiteral("The backup does not fit on the disk in drive A:."));
     return {};
 }
 
@@ -672,7 +684,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         if (QFileInfo(archive_).isFile() && !keep()) return askBlank(QString());
         QByteArray head(std::min(kHeadSize, written_), '\0');
         if (kept_ && (!readStream(from_, head.data(), head.size()) || !earlier_.setSegment(kept_, written_, head)))
-            return failed(4, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
+            return failed(7, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
     }
     if (!segment_->commit()) return unwritable();
     segment_.reset();
@@ -800,7 +812,7 @@ void UnzipControl::checkArchive() {
                 // The first medium of a set, or another one that is not the last: the directory is on the
                 // last one.
                 ofSet = true;
-                if (!askMedium(1, 0,
+                if (!askMedium(0, 0,
                                QStringLiteral("This is not the last disk of the backup.\r\n"
                                               "Insert the LAST disk of the backup in drive A: and click OK.")))
                     return;
@@ -866,8 +878,9 @@ void UnzipControl::extractMember() {
     const Entry entry = *found;
     const QString damaged = QStringLiteral("The backup on the disk in drive A: is damaged.");
     if (entry.size >= kMaxMemberSize || entry.packedSize == 0xFFFFFFFFLL)
-        return fail(5, QStringLiteral("%1 in the backup is too large to restore.").arg(member));
-    if ((entry.flags & 1) || (entry.method != 0 && entry.method != 8)) return fail(4, damaged);
+        return fail(12, QStringLiteral("%1 in the backup is too large to restore.").arg(member));
+    if ((entry.flags & 1) || (entry.method != 0 && entry.method != 8))
+        return fail(5, QStringLiteral("%1 in the backup is encrypted or packed in a way that cannot be read.").arg(member));
 
     const QString folderName = get(4).toString();
     const QString folder = nativePath(folderName);
@@ -889,7 +902,46 @@ void UnzipControl::extractMember() {
     QFile segment;
     std::int64_t consumed = 0;
     const QString overallText = QStringLiteral("Restore of %1").arg(member);
-    auto openDisk = [&](int disk) {
+    z_stream z{};
+    bool inflating = false; // z holds the member's stream as far as it was read
+    std::int64_t produced = 0;
+    // Whether the medium in the drive carries the packed stream on from where it stands, `pending` (what
+    // was read of the medium before, not yet inflated) first: the bytes of a medium of another number do
+    // not inflate. Only a medium of a set whose stream has begun can be told so.
+    auto continuesStream = [&](const char* pending, std::int64_t pendingSize) {
+        if (!inflating) return true;
+        QFile candidate(s.archive);
+        z_stream trial{};
+        if (!candidate.open(QIODevice::ReadOnly)) return false;
+        if (inflateCopy(&trial, &z) != Z_OK) return true;
+        std::vector<char> input(kChunk), output(kChunk);
+        std::int64_t left = std::min<std::int64_t>(entry.packedSize - consumed - pendingSize, candidate.size());
+        std::int64_t out = produced;
+        auto feed = [&](const char* data, std::int64_t n) {
+            trial.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+            trial.avail_in = uInt(n);
+            while (trial.avail_in > 0) {
+                trial.next_out = reinterpret_cast<Bytef*>(output.data());
+                trial.avail_out = uInt(kChunk);
+                const int rc = inflate(&trial, Z_NO_FLUSH);
+                out += kChunk - trial.avail_out;
+                if ((rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) || out > entry.size) return false;
+                if (rc == Z_STREAM_END) return trial.avail_in == 0 && left == 0; // the stream ends with the member
+                if (rc == Z_BUF_ERROR) break;
+            }
+            return true;
+        };
+        bool fits = feed(pending, pendingSize);
+        while (fits && left > 0) {
+            const qint64 r = candidate.read(input.data(), std::min<std::int64_t>(kChunk, left));
+            if (r <= 0) break;
+            left -= r;
+            fits = feed(input.data(), r);
+        }
+        inflateEnd(&trial);
+        return fits;
+    };
+    auto openDisk = [&](int disk, const char* pending, std::int64_t pendingSize) {
         segment.close();
         if (s.disks > 1 && s.inDrive != disk) {
             QString ask = QStringLiteral("Insert disk %1 of %2 of the backup in drive A: and click OK.")
@@ -897,7 +949,7 @@ void UnzipControl::extractMember() {
                               .arg(s.disks);
             for (;;) {
                 if (!askMedium(1, disk + 1, ask)) return false;
-                if (s.holds(disk)) break;
+                if (s.holds(disk) && continuesStream(pending, pendingSize)) break;
                 ask = QStringLiteral("The disk in drive A: is not disk %1 of the backup.\r\n"
                                      "Insert disk %1 of %2 and click OK.")
                           .arg(disk + 1)
@@ -919,7 +971,7 @@ void UnzipControl::extractMember() {
         while (got < n) {
             if (segment.atEnd()) {
                 if (s.inDrive >= s.disks - 1) break;
-                if (!openDisk(s.inDrive + 1)) return -1;
+                if (!openDisk(s.inDrive + 1, buffer, got)) return -1;
             }
             const qint64 r = segment.read(buffer + got, n - got);
             if (r < 0) break;
@@ -929,7 +981,7 @@ void UnzipControl::extractMember() {
         return got;
     };
 
-    if (!openDisk(entry.disk) || !segment.seek(entry.offset)) return status_ ? void() : fail(4, damaged);
+    if (!openDisk(entry.disk, nullptr, 0) || !segment.seek(entry.offset)) return status_ ? void() : fail(4, damaged);
     char head[30];
     const std::int64_t headRead = read(head, 30);
     if (headRead < 0) return;
@@ -944,11 +996,9 @@ void UnzipControl::extractMember() {
     DurableFile out(target);
     if (!out.create()) return fail(7, unwritable);
     bool written = true;
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
+    inflating = entry.method == 8 && inflateInit2(&z, -MAX_WBITS) == Z_OK;
     std::vector<char> input(kChunk), output(kChunk);
     std::uint32_t crc = crc32(0, nullptr, 0);
-    std::int64_t produced = 0;
     bool ok = true, finished = entry.method == 0 && entry.packedSize == 0;
     while (consumed < entry.packedSize && ok) {
         const std::int64_t n = read(input.data(), std::min<std::int64_t>(kChunk, entry.packedSize - consumed));

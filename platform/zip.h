@@ -67,21 +67,30 @@
 //   status 1 percentage, 2 text, 3 colour &H00BBGGRR, -515 the window (StatusBar::hWnd).
 //
 // Event 9 reports the step at work (its text and percentage), event 10 the whole operation.
-// Messages (event 11) - id, flags, text; a failure stops the operation with a non-zero status:
-//   zip    0 the medium in the drive has no room, or its archive cannot be kept in drive C:: insert a
-//            blank one (OK/Cancel, 49)
-//          1 the medium is full: insert the next one (OK/Cancel, 49)
+// Messages (event 11) - id, flags, text; a failure stops the operation with a non-zero status. Each id
+// has one meaning; the text says what the message is about.
+//   zip    0 insert a blank medium: the one in the drive is full, or its archive cannot be kept in drive
+//            C: (OK/Cancel, 49)
+//          1 insert medium n: the one before is full, or the drive holds none or one of this backup
+//            already written (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 the file to add cannot be read (16)
-//          4 the medium (or the record in drive C:) cannot be written (16)
+//          4 the medium cannot be written (16)       5 the file to add is too large for a zip archive (16)
 //          6 cancelled by the user (16)
-//   unzip  1 insert the last or the next medium of the set (OK/Cancel, 49)
+//          7 a folder in drive C: cannot be written: the work folder has no room for the compression, or
+//            the record of the kept copies cannot be written (16)
+//         10 the archive does not fit on the medium, and spanning is not allowed (16)
+//         11 something that is not a file (a folder, a pipe, a device) has the archive's name (16)
+//   unzip  0 insert the last medium of the set (OK/Cancel, 49)
+//          1 insert medium n of the set, or again after a medium of another number (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 no archive on the medium (16)
-//          4 the archive is damaged (16)             5 the member is too large to extract (16)
+//          4 the archive is damaged (16)
+//          5 the member is encrypted or packed by a method other than stored or deflated (16)
 //          6 cancelled by the user (16)              7 the destination cannot be written (16)
 //          8 the member exists in the destination: overwrite? (answers 6 Yes, 7 No, 5 Yes to all,
 //            2 Cancel; any other answer is No)
 //         10 the archive names a member outside its folder (16)
 //         11 the member is not in the archive (16)
+//         12 the member is too large to extract (16)
 // A handler that leaves the response at -1 lets the component show the message itself (a message box
 // with the event's text, flags and title); the answer of that box is the response.
 #pragma once

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
+
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,8 +165,9 @@ frmBackup::~frmBackup() = default;
 // ---- the work folder ------------------------------------------------------------------------------
 
 // What keeps the work folder from being used, said as the line of the message that follows its path;
-// empty when it may be used. `advice` gets the line that tells the user what to do.
-static QString WorkFolderProblem(QString& advice) {
+// empty when it may be used. `advice` gets the line that tells the user what to do. Drive C: is taken
+// for this screen once it may be used: the staged copy and the work in the work folder are its own.
+static QString WorkFolderProblem(FolderLock& driveLock, QString& advice) {
     advice = QStringLiteral("Remove it, then open the Backup and Restore Services again.");
     const QString work = nativePath(frmBackup::kWorkFolder);
     const QString driveC = QFileInfo(work).absolutePath();
@@ -180,6 +184,13 @@ static QString WorkFolderProblem(QString& advice) {
         if (!c.exists()) return QStringLiteral("cannot be made: the folder %1 does not exist.").arg(driveC);
         return QStringLiteral("cannot be made: the folder %1 cannot be written.").arg(driveC);
     }
+    // Another program folder's screen (another installation, a copy of the folder) shares drive C:. A
+    // drive C: that is the program folder itself is held already, by the program's own lock on it.
+    const bool programFolder = QDir(driveC).canonicalPath() == QDir(App::Path()).canonicalPath();
+    if (!programFolder && driveLock.lock(driveC) == FolderLock::Result::HeldElsewhere) {
+        advice = QStringLiteral("Close the Backup and Restore Services that use it, then open them here again.");
+        return QStringLiteral("is in use by the Backup and Restore Services of another copy of the program.");
+    }
     switch (standingOf(frmBackup::kWorkFolder)) {
     case Standing::Nothing: return {};
     case Standing::Own: return QFileInfo(work).isDir() ? QString() : QStringLiteral("is not a folder.");
@@ -189,35 +200,66 @@ static QString WorkFolderProblem(QString& advice) {
     return QStringLiteral("belongs to another user.");
 }
 
+void frmBackup::RefuseWorkFolder(const QString& title, const QString& problem, const QString& outcome,
+                                 const QString& advice) {
+    MsgBox(joinLines({QStringLiteral("The work folder %1").arg(nativePath(kWorkFolder)), problem, outcome, QString(),
+                      advice, QStringLiteral("Press the Ok Button to return.")}),
+           vbCritical, title);
+}
+
 bool frmBackup::WorkFolderUsable(const QString& title, bool tell) {
     QString advice;
-    const QString problem = WorkFolderProblem(advice);
+    const QString problem = WorkFolderProblem(driveC_, advice);
     if (problem.isEmpty()) return true;
+    ownCopy_ = false;
     if (tell)
-        MsgBox(joinLines({QStringLiteral("The work folder %1").arg(nativePath(kWorkFolder)), problem,
-                          QStringLiteral("The Backup and Restore Services do not use it, and have left it as it is."),
-                          QString(), advice, QStringLiteral("Press the Ok Button to return.")}),
-               vbCritical, title);
+        RefuseWorkFolder(title, problem,
+                         QStringLiteral("The Backup and Restore Services do not use it, and have left it as it is."),
+                         advice);
     return false;
+}
+
+bool frmBackup::WorkFolderStep(const QString& title, bool tell, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const RuntimeError& error) {
+        ownCopy_ = false;
+        if (tell)
+            RefuseWorkFolder(title, QStringLiteral("cannot be written: %1.").arg(error.description()),
+                             QStringLiteral("The Backup and Restore Services cannot use it."),
+                             QStringLiteral("Make sure the folder %1 has room and can be written, then open the "
+                                            "Backup and Restore Services again.")
+                                 .arg(QFileInfo(nativePath(kWorkFolder)).absolutePath()));
+        return false;
+    }
 }
 
 bool frmBackup::RemoveWorkFolder(const QString& title, bool tell) {
     if (!WorkFolderUsable(title, tell)) return false;
-    if (FileSys.FolderExists(kWorkFolder)) FileSys.DeleteFolder(kWorkFolder, false);
-    return true;
+    ownCopy_ = false;
+    return WorkFolderStep(title, tell, [this] {
+        if (FileSys.FolderExists(kWorkFolder)) FileSys.DeleteFolder(kWorkFolder, false);
+    });
 }
 
 bool frmBackup::RecreateWorkFolder(const QString& title) {
-    if (!RemoveWorkFolder(title)) return false;
-    FileSys.CreateFolder(kWorkFolder);
-    return true;
+    return RemoveWorkFolder(title) && WorkFolderStep(title, true, [this] { FileSys.CreateFolder(kWorkFolder); });
 }
 
 bool frmBackup::StageDatabaseCopy() {
     if (!WorkFolderUsable(kBackupTitle)) return false;
-    if (!FileSys.FolderExists(kWorkFolder)) FileSys.CreateFolder(kWorkFolder);
+    if (!WorkFolderStep(kBackupTitle, true, [this] {
+            if (!FileSys.FolderExists(kWorkFolder)) FileSys.CreateFolder(kWorkFolder);
+        }))
+        return false;
     if (!SettleDatabase(false)) return false;
-    FileSys.CopyFile(databasePath(), kStagedCopy, true);
+    // A copy the disk refused part of is no copy: it goes, so that no backup is made of it.
+    if (!WorkFolderStep(kBackupTitle, true, [this] { FileSys.CopyFile(databasePath(), kStagedCopy, true); })) {
+        QFile::remove(nativePath(kStagedCopy));
+        return false;
+    }
+    ownCopy_ = true;
     return true;
 }
 
@@ -263,11 +305,23 @@ void frmBackup::PutEarlierBackupBack() {
 
 void frmBackup::InitialiseScreen() { findChild<CommandButton*>(QStringLiteral("cmdMenu"))->SetFocus(); }
 
-void frmBackup::UnloadScreen() { RemoveWorkFolder(kBackupTitle, false); }
+void frmBackup::UnloadScreen() {
+    RemoveWorkFolder(kBackupTitle, false);
+    driveC_.unlock();
+}
 
 void frmBackup::ExitProgram() {
     RemoveWorkFolder(kBackupTitle, false);
+    driveC_.unlock();
     End();
+}
+
+// The screen stays while a backup or restore runs: what it would leave is in use.
+void frmBackup::Form_Unload(int& cancel) {
+    if (running_)
+        cancel = 1;
+    else
+        ScreenForm::Form_Unload(cancel);
 }
 
 // ---- the components -------------------------------------------------------------------------------
@@ -320,9 +374,39 @@ std::int16_t frmBackup::RestoreFromFloppy(const QString& archive, const QString&
 
 // ---- the buttons ----------------------------------------------------------------------------------
 
+// While a backup or restore runs, with its questions and boxes, the screen's menu items and buttons do
+// nothing however they are invoked (the mouse, a shortcut, an action triggered through the accessibility
+// interface): each would work in the work folder under the operation, or leave the screen.
+class frmBackup::Running {
+  public:
+    explicit Running(frmBackup& screen) : screen_(screen), already_(screen.running_) {
+        if (already_) return;
+        screen.running_ = true;
+        for (QAction* item : screen.findChildren<QAction*>()) quiet_.emplace_back(item);
+        for (CommandButton* button : screen.findChildren<CommandButton*>()) quiet_.emplace_back(button);
+    }
+    ~Running() {
+        if (!already_) screen_.running_ = false;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    // Whether another operation was running already: this one does nothing then.
+    bool already() const { return already_; }
+
+  private:
+    frmBackup& screen_;
+    const bool already_;
+    std::vector<QSignalBlocker> quiet_;
+};
+
 void frmBackup::Command1_Click() {
-    // A work folder refused at the load, or a copy the load could not make, stops the backup here.
-    if (!WorkFolderUsable(kBackupTitle) || (!FileSys.FileExists(kStagedCopy) && !StageDatabaseCopy())) return;
+    const Running running(*this);
+    if (running.already()) return;
+    // A work folder refused at the load, or a copy the load could not make, stops the backup here; a copy
+    // this screen did not make (drive C: taken over from another program's screen) is made again first.
+    if (!WorkFolderUsable(kBackupTitle) ||
+        (!(ownCopy_ && FileSys.FileExists(kStagedCopy)) && !(RecreateWorkFolder(kBackupTitle) && StageDatabaseCopy())))
+        return;
     PutEarlierBackupBack();
     DynaStat1->set(3, i32(kBackupColour));
     DynaStat2->set(3, i32(kBackupColour));
@@ -339,7 +423,8 @@ void frmBackup::Command1_Click() {
 }
 
 void frmBackup::Command2_Click() {
-    if (!RecreateWorkFolder(kRestoreTitle)) return;
+    const Running running(*this);
+    if (running.already() || !RecreateWorkFolder(kRestoreTitle)) return;
     PutEarlierBackupBack();
     DynaStat1->set(3, i32(kRestoreColour));
     DynaStat2->set(3, i32(kRestoreColour));

@@ -5,8 +5,10 @@
 
 #include "core/frame.h"
 #include "platform/filesystem.h"
+#include "platform/folderlock.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 class CommandButton;
@@ -54,6 +56,7 @@ class frmBackup : public kobu::ScreenForm {
     void InitialiseScreen() override;
     void UnloadScreen() override;
     void ExitProgram() override;
+    void Form_Unload(int& cancel) override;
 
   private:
     std::int16_t BackupToFloppy(const QString& archive, const QString& item);
@@ -63,14 +66,20 @@ class frmBackup : public kobu::ScreenForm {
     // The upper, then the lower status bar to percentage 0 and empty text.
     void ClearProgress();
     // Whether the work folder may be used: missing, or a folder of the user's own, in a drive C: folder
-    // that can be written. A symbolic link, anything that is not a folder, a folder or file of another
-    // user, or a drive C: folder that is missing or cannot be written, is refused (with a message titled
-    // `title` when `tell` is set) and left as it is.
+    // that can be written and that no other screen (of this or another program folder) works in. A
+    // symbolic link, anything that is not a folder, a folder or file of another user, a drive C: folder
+    // that is missing or cannot be written, or one in use elsewhere, is refused (with a message titled
+    // `title` when `tell` is set) and left as it is. While the screen may use it, it holds drive C:.
     bool WorkFolderUsable(const QString& title, bool tell = true);
-    // Each false when the work folder was refused, or the working database could not be settled.
+    // Each false when the work folder was refused, the disk refused a step in it (said as the refusal
+    // is), or the working database could not be settled.
     bool RemoveWorkFolder(const QString& title, bool tell = true);
     bool RecreateWorkFolder(const QString& title);
     bool StageDatabaseCopy();
+    // Runs a step of the work in the work folder; a step the disk refuses (drive C: full, a sync refused)
+    // is said, naming the folder and the reason, with false.
+    bool WorkFolderStep(const QString& title, bool tell, const std::function<void()>& step);
+    void RefuseWorkFolder(const QString& title, const QString& problem, const QString& outcome, const QString& advice);
     // Rolls back into the working database a change that was left unfinished beside it, so that the file
     // can be copied or replaced; false, with a message, when that cannot be done.
     bool SettleDatabase(bool restoring);
@@ -78,7 +87,13 @@ class frmBackup : public kobu::ScreenForm {
     // Gives the disk in drive A: back the backup that a backup which never finished took from it, and says so.
     void PutEarlierBackupBack();
 
+    // Held by the Backup and Restore handlers while they run (see running_).
+    class Running;
+
     platform::FileSystemObject FileSys;
+    platform::FolderLock driveC_;   // drive C: held while this screen may use its work folder
+    bool ownCopy_ = false;          // the staged copy is the one this screen made
+    bool running_ = false;          // a backup or restore runs: the menus and buttons do nothing
 };
 
 // Whether the file at a native path is a database of this program: an SQLite file, intact, holding the

@@ -10,18 +10,24 @@
 #include "services/register.h"
 #include "failsync/failsync.h"
 #include "support/screentest.h"
+#include "support/filesizelimit.h"
 #include "support/floppy.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMenu>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -308,7 +314,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QTest::newRow("no backup on the disk") << "none" << kRestoreFailed;
         QTest::newRow("member with ../") << "dotdot" << kRestoreFailed;
         QTest::newRow("member with an absolute path") << "absolute" << kRestoreFailed;
-        QTest::newRow("member above 2 GiB") << "huge" << kRestoreFailed;
+        QTest::newRow("member above 2 GiB") << "huge" << QStringLiteral("kobu.mdb in the backup is too large to restore.");
         QTest::newRow("damaged member") << "crc" << kRestoreFailed;
         QTest::newRow("not a database") << "text" << kNotOurs;
         QTest::newRow("a database of another program") << "foreign" << kNotOurs;
@@ -686,6 +692,190 @@ class BackupTest : public ScreenTest<frmBackup> {
             QCOMPARE(file.readAll(), QByteArray("the user's own file"));
         }
         if (setup == QLatin1String("fifo")) QVERIFY(QFileInfo(work).exists() && !QFileInfo(work).isFile());
+    }
+
+    // Drive C: is shared by every copy of the program. While another program folder's screen works in
+    // $dirzip$ (its staged copy there), this screen uses nothing there and says so at the load, Backup
+    // and Restore; once that screen has gone, Backup stages this folder's own database and archives it.
+    // While this screen is open, drive C: is taken for it.
+    void driveCSharedWithAnotherProgramFolder() {
+        const QString work = drive->c() + QStringLiteral("/$dirzip$");
+        QVERIFY(QDir().mkdir(work));
+        folder->sqlite(QStringLiteral("other.mdb"), QStringLiteral("CREATE TABLE FILMREF (F_NAME); INSERT INTO FILMREF "
+                                                                   "VALUES ('Their film')"));
+        QVERIFY(QFile::copy(folder->file(QStringLiteral("other.mdb")), work + QStringLiteral("/kobu.mdb")));
+        const QByteArray theirs = hashOf(work + QStringLiteral("/kobu.mdb"));
+        const QByteArray ours = hashOf(kobu());
+        const QStringList takeDriveC{QStringLiteral("-n"), QStringLiteral("-E"), QStringLiteral("42"), drive->c(),
+                                     QStringLiteral("true")};
+        QProcess other; // stands for the other folder's open screen: holds drive C: until it ends
+        other.start(QStringLiteral("flock"), {QStringLiteral("-o"), drive->c(), QStringLiteral("-c"),
+                                              QStringLiteral("echo open; cat")});
+        QVERIFY(other.waitForReadyRead());
+        drive->serve(nullptr, true);
+        open();
+        backUp();
+        restore();
+        const QString inUse = QStringLiteral(
+            "The work folder %1\r\nis in use by the Backup and Restore Services of another copy of the program.\r\n"
+            "The Backup and Restore Services do not use it, and have left it as it is.\r\n\r\nClose the Backup and "
+            "Restore Services that use it, then open them here again.\r\nPress the Ok Button to return.").arg(work);
+        QCOMPARE(texts(), QStringList(3, inUse)); // at the load, Backup, Restore
+        QCOMPARE(hashOf(work + QStringLiteral("/kobu.mdb")), theirs);
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(hashOf(kobu()), ours);
+
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+        drive->clear();
+        backUp();
+        QCOMPARE(texts(), QStringList{kBackupDone});
+        QProcess archived;
+        archived.start(QStringLiteral("unzip"), {QStringLiteral("-p"), drive->disk(1), QStringLiteral("kobu.mdb")});
+        QVERIFY(archived.waitForFinished());
+        QCOMPARE(QCryptographicHash::hash(archived.readAllStandardOutput(), QCryptographicHash::Sha256), ours);
+        QCOMPARE(QProcess::execute(QStringLiteral("flock"), takeDriveC), 42);
+        screen->close();
+        QCOMPARE(QProcess::execute(QStringLiteral("flock"), takeDriveC), 0);
+    }
+
+    // Drive C: full, or refusing to keep what it was given, when the screen loads and at Backup: the
+    // screen says so, naming the work folder and the reason, keeps no part of a copy, and the program
+    // goes on; with room again, Backup makes the copy and the backup.
+    void driveCRefusesTheCopy_data() {
+        QTest::addColumn<bool>("full"); // else its syncs fail
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full") << true << "Disk full";
+        QTest::newRow("syncs refused") << false << "Device I/O error";
+    }
+    void driveCRefusesTheCopy() {
+        QFETCH(bool, full);
+        QFETCH(QString, reason);
+        drive->serve(nullptr, true);
+        {
+            std::optional<FileSizeLimit> room;
+            if (full)
+                room.emplace(rlim_t(QFileInfo(kobu()).size() / 2));
+            else
+                kobuFailSync(1, QFile::encodeName(drive->c()).constData());
+            const auto syncs = qScopeGuard([] { kobuFailSync(0, nullptr); });
+            open();
+            backUp();
+        }
+        const QString shown = QStringLiteral(
+            "The work folder %1/$dirzip$\r\ncannot be written: %2.\r\nThe Backup and Restore Services cannot use it."
+            "\r\n\r\nMake sure the folder %1 has room and can be written, then open the Backup and Restore Services "
+            "again.\r\nPress the Ok Button to return.").arg(drive->c(), reason);
+        QCOMPARE(texts(), QStringList(2, shown));
+        QVERIFY(!end->ended());
+        QVERIFY(!QFileInfo::exists(staged()));
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        drive->clear();
+        backUp();
+        QCOMPARE(texts(), QStringList{kBackupDone});
+        QCOMPARE(hashOf(staged()), hashOf(kobu()));
+    }
+
+    // What stands at the archive's name on the disk and is not a file is never opened: the backup gets the
+    // failure box and leaves it. The compression works in the work folder, whatever the temporary folder.
+    void mediumAndTemporaryFolder_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a pipe at the archive's name") << "fifo" << kBackupFailed;
+        QTest::newRow("a socket at the archive's name") << "socket" << kBackupFailed;
+        QTest::newRow("a folder at the archive's name") << "folder" << kBackupFailed;
+        QTest::newRow("a temporary folder that takes nothing") << "tmp" << kBackupDone;
+    }
+    void mediumAndTemporaryFolder() {
+        QFETCH(QString, setup);
+        QFETCH(QString, shown);
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const auto restoreTmp = qScopeGuard([&] {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        });
+        open();
+        const QByteArray archive = QFile::encodeName(drive->archive());
+        int socket = -1;
+        const auto closeSocket = qScopeGuard([&] {
+            if (socket >= 0) ::close(socket);
+        });
+        if (setup == QLatin1String("fifo")) QCOMPARE(::mkfifo(archive.constData(), 0600), 0);
+        if (setup == QLatin1String("folder")) QVERIFY(QDir().mkdir(drive->archive()));
+        if (setup == QLatin1String("socket")) {
+            socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(archive.size()) < sizeof(address.sun_path));
+            memcpy(address.sun_path, archive.constData(), size_t(archive.size()));
+            QCOMPARE(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        }
+        if (setup == QLatin1String("tmp")) { // a file where the folder should be: nothing can be made in it
+            QFile notAFolder(drive->c() + QStringLiteral("/tmp"));
+            QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+            qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+        }
+        drive->serve(screen->DZIP1, true);
+        button("Command1")->click();
+        QCOMPARE(texts(), QStringList{shown});
+        const QFileInfo left(drive->archive());
+        QCOMPARE(left.isFile(), setup == QLatin1String("tmp"));
+        QVERIFY(left.exists());
+        QCOMPARE(QDir(drive->c() + QStringLiteral("/$dirzip$")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("kobu.mdb")});
+    }
+
+    // While a backup or restore runs, up to its last question, the screen's menu items and buttons do
+    // nothing however they are invoked, and its close box leaves it open: the restore answered Yes during
+    // them puts the backup in place of kobu.mdb and stages it again.
+    void menusAndButtonsDoNothingWhileRunning_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Film Reference triggered") << "mnuFilmRefItem";
+        QTest::newRow("Film Reference pressed through the accessibility interface") << "press";
+        QTest::newRow("Exit") << "mnuExiteItem";
+        QTest::newRow("Set Default Position") << "mnuScreenDefaultPositionItem";
+        QTest::newRow("Backup button") << "Command1";
+        QTest::newRow("Restore button") << "Command2";
+        QTest::newRow("close box") << "close";
+    }
+    void menusAndButtonsDoNothingWhileRunning() {
+        QFETCH(QString, how);
+        open();
+        backUp();
+        const QByteArray backedUp = hashOf(staged());
+        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM VFORMAT"));
+        drive->insert(1);
+        QStringList shown;
+        setMsgBoxResponder([&](const MsgBoxCall& call) {
+            shown << call.text;
+            if (call.text != kQuestion) return int(vbOK);
+            if (how == QLatin1String("close")) {
+                screen->close();
+            } else if (how.startsWith(QLatin1String("Command"))) {
+                button(how)->click();
+            } else if (how == QLatin1String("press")) {
+                QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(screen->menu(QStringLiteral("mnuMenuItem")));
+                for (int i = 0; menu && i < menu->childCount(); ++i)
+                    if (menu->child(i)->text(QAccessible::Name) == QLatin1String("Film Reference"))
+                        menu->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            } else {
+                screen->menuItem(how)->trigger();
+            }
+            return int(vbYes);
+        });
+        QVERIFY(!end->runs([&] { button("Command2")->click(); }));
+        QCOMPARE(shown, (QStringList{kRestoreDone, kQuestion}));
+        QCOMPARE(hashOf(kobu()), backedUp);
+        QCOMPARE(hashOf(staged()), backedUp);
+        QCOMPARE(kobu::screens::loaded(QStringLiteral("frmBackup")), static_cast<platform::Form*>(screen));
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
+        QVERIFY(!kobu::screens::loaded(QStringLiteral("frmScreenDefault")));
+        QCOMPARE(screen->Label1->Caption(), kIdle);
+        // Once the restore is over, they work again.
+        screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
+        QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
     }
 
     // A change left unfinished beside kobu.mdb (a hot journal) is rolled back into the file before the

@@ -2,6 +2,7 @@
 // 1.44 MB disks that Info-ZIP joins and that is read back disk by disk, and the archives the unzip
 // component refuses.
 #include "platform/zip.h"
+#include "support/filesizelimit.h"
 #include "support/floppy.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace testing;
 using namespace platform::zip;
@@ -95,9 +99,11 @@ class ZipTest : public QObject {
 
     // A file of about 3.2 MB compressed backed up onto 1.44 MB disks: two full disks and a third, all
     // taken out of the drive. Returns the file.
-    QString backUpThreeDisks() {
+    QString backUpThreeDisks() { return backUpDisks(6500000); }
+    // The same with a file of `size` bytes, its compressed half spread over as many disks as it needs.
+    QString backUpDisks(int size) {
         const QString source = drive->c() + QStringLiteral("/kobu.mdb");
-        writeFile(source, 6500000);
+        writeFile(source, size);
         ZipControl zip(&owner);
         zip.setMediumCapacity(kFloppy);
         drive->serve(&zip, true);
@@ -283,26 +289,57 @@ class ZipTest : public QObject {
         restoresFromDisk1(source);
     }
 
-    // Read back from disk 1 of a set of three: no file of the medium is open while a disk is asked for,
-    // and a disk of the wrong number is refused at once and asked for again.
+    // Read back from disk 1 of a set of three or four, the program's own or one that Info-ZIP split: no
+    // file of the medium is open while a disk is asked for, and a disk of the wrong number is refused at
+    // once and asked for again.
     void restoreAsksForEachDisk_data() {
+        QTest::addColumn<bool>("infoZip"); // the set split by Info-ZIP's zip -s
+        QTest::addColumn<int>("disks");
         QTest::addColumn<int>("asked");  // the request answered with a wrong disk (0: the LAST one)
         QTest::addColumn<int>("given");  // the wrong disk given
-        QTest::addColumn<QStringList>("requests");
-        const QString last = QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK.");
-        const QString disk = QStringLiteral("Insert disk %1 of 3 of the backup in drive A: and click OK.");
-        const QString wrong = QStringLiteral("Insert disk %1 of 3 and click OK.");
-        QTest::newRow("disk 3 for disk 2") << 2 << 3 << QStringList{last, disk.arg(1), disk.arg(2), wrong.arg(2), disk.arg(3)};
-        QTest::newRow("disk 1 again for disk 2") << 2 << 1 << QStringList{last, disk.arg(1), disk.arg(2), wrong.arg(2), disk.arg(3)};
-        QTest::newRow("disk 3 for disk 1") << 1 << 3 << QStringList{last, disk.arg(1), wrong.arg(1), disk.arg(2), disk.arg(3)};
-        QTest::newRow("disk 2 for the last one") << 0 << 2 << QStringList{last, last, disk.arg(1), disk.arg(2), disk.arg(3)};
+        QTest::addColumn<QList<int>>("requests"); // the disks asked for (0: the LAST one), a wrong one negative
+        QTest::newRow("disk 3 for disk 2") << false << 3 << 2 << 3 << QList<int>{0, 1, 2, -2, 3};
+        QTest::newRow("disk 1 again for disk 2") << false << 3 << 2 << 1 << QList<int>{0, 1, 2, -2, 3};
+        QTest::newRow("disk 3 for disk 1") << false << 3 << 1 << 3 << QList<int>{0, 1, -1, 2, 3};
+        QTest::newRow("disk 2 for the last one") << false << 3 << 0 << 2 << QList<int>{0, 0, 1, 2, 3};
+        QTest::newRow("4 disks, disk 3 for disk 2") << false << 4 << 2 << 3 << QList<int>{0, 1, 2, -2, 3, 4};
+        QTest::newRow("Info-ZIP, 4 disks, disk 3 for disk 2") << true << 4 << 2 << 3 << QList<int>{0, 1, 2, -2, 3, 4};
     }
     void restoreAsksForEachDisk() {
+        QFETCH(bool, infoZip);
+        QFETCH(int, disks);
         QFETCH(int, asked);
         QFETCH(int, given);
-        QFETCH(QStringList, requests);
-        const QString source = backUpThreeDisks();
-        QCOMPARE(drive->disks(), 3);
+        QFETCH(QList<int>, requests);
+        const int size = disks == 3 ? 6500000 : 10000000;
+        QString source;
+        if (infoZip) {
+            // Info-ZIP's segments kobudb.z01, ... and kobudb.zip, one to a disk.
+            const QString split = drive->c() + QStringLiteral("/split");
+            QVERIFY(QDir().mkpath(split));
+            source = split + QStringLiteral("/kobu.mdb");
+            writeFile(source, size);
+            int code = -1;
+            const QString made = run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1400k"),
+                                                             QStringLiteral("kobudb.zip"), QStringLiteral("kobu.mdb")},
+                                     split, &code);
+            QVERIFY2(code == 0, qPrintable(made));
+            for (int i = 1; i <= disks; ++i) {
+                const QString segment = i < disks ? QStringLiteral("/kobudb.z%1").arg(i, 2, 10, QLatin1Char('0'))
+                                                  : QStringLiteral("/kobudb.zip");
+                QVERIFY(QFile::copy(split + segment, drive->archive()));
+                drive->takeOutLast();
+            }
+        } else {
+            source = backUpDisks(size);
+        }
+        QCOMPARE(drive->disks(), disks);
+        const QString last = QStringLiteral("Insert the LAST disk of the backup in drive A: and click OK.");
+        const QString disk = QStringLiteral("Insert disk %1 of %2 of the backup in drive A: and click OK.");
+        const QString wrong = QStringLiteral("Insert disk %1 of %2 and click OK.");
+        QStringList expected;
+        for (int number : requests)
+            expected << (number == 0 ? last : number > 0 ? disk.arg(number).arg(disks) : wrong.arg(-number).arg(disks));
 
         drive->insert(1);
         UnzipControl unzip(&owner);
@@ -316,16 +353,57 @@ class ZipTest : public QObject {
                  QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden))
                 if (fd.symLinkTarget().startsWith(drive->a())) open << fd.symLinkTarget();
             const int number = unzip.requestedMedium();
-            drive->insert(!wrongGiven && number == asked ? given : number == 0 ? 3 : number);
+            drive->insert(!wrongGiven && number == asked ? given : number == 0 ? disks : number);
             wrongGiven = wrongGiven || number == asked;
             return int(platform::vbOK);
         });
         const QString out = drive->c() + QStringLiteral("/out");
         QDir().mkpath(out);
         QCOMPARE(restore(unzip, QStringLiteral("c:\\out")), 0);
-        QCOMPARE(seen, requests);
+        QCOMPARE(seen, expected);
         QCOMPARE(open, QStringList());
         QCOMPARE(hashOf(out + QStringLiteral("/kobu.mdb")), hashOf(source));
+    }
+
+    // The zip component's failures, each under its own message id; the medium is left as it was.
+    void zipFailures_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("a pipe at the archive's name") << "fifo" << 11;
+        QTest::newRow("a folder at the archive's name") << "folder" << 11;
+        QTest::newRow("too large for one disk, spanning not allowed") << "nospan" << 10;
+        QTest::newRow("no room beside the file to compress it") << "noroom" << 7;
+    }
+    void zipFailures() {
+        QFETCH(QString, setup);
+        QFETCH(int, expected);
+        const QString source = drive->c() + QStringLiteral("/kobu.mdb");
+        writeFile(source, 200000);
+        const QByteArray archive = QFile::encodeName(drive->archive());
+        if (setup == QLatin1String("fifo")) QCOMPARE(::mkfifo(archive.constData(), 0600), 0);
+        if (setup == QLatin1String("folder")) QVERIFY(QDir().mkdir(drive->archive()));
+        ZipControl zip(&owner);
+        if (setup == QLatin1String("nospan")) zip.setMediumCapacity(50000);
+        QList<int> ids;
+        connect(&zip, &Component::Event11, &zip,
+                [&](std::int32_t& id, std::int32_t&, std::int32_t&, std::int32_t&, QString&, QString&, std::int32_t&) {
+                    ids << id;
+                });
+        drive->serve(&zip, true);
+        {
+            std::optional<FileSizeLimit> room;
+            if (setup == QLatin1String("noroom")) room.emplace(1000);
+            zip.set(1, QStringLiteral("A:\\kobudb.qdz"));
+            zip.set(2, QStringLiteral("c:\\kobu.mdb"));
+            zip.set(23, setup != QLatin1String("nospan"));
+            zip.set(40, std::int16_t(4));
+        }
+        QCOMPARE(ids, QList<int>{expected});
+        QCOMPARE(drive->calls().size(), 1);
+        QCOMPARE(drive->calls()[0].flags, 16);
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 setup == QLatin1String("fifo") ? QStringList{QStringLiteral("kobudb.qdz")} : QStringList());
+        QCOMPARE(QDir(drive->c()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobu.mdb")});
     }
 
     void failures_data() {
@@ -338,7 +416,7 @@ class ZipTest : public QObject {
         QTest::newRow("member with ../") << "dotdot" << 10;
         QTest::newRow("member with an absolute path") << "absolute" << 10;
         QTest::newRow("no kobu.mdb in the archive") << "other" << 11;
-        QTest::newRow("member above 2 GiB") << "huge" << 5;
+        QTest::newRow("member above 2 GiB") << "huge" << 12;
     }
     void failures() {
         QFETCH(QString, setup);
