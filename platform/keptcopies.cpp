@@ -1,0 +1,288 @@
+#include "platform/keptcopies.h"
+
+#include "platform/filesystem.h"
+#include "platform/runtime.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::zip {
+
+namespace {
+
+constexpr qint64 kMarkerMax = 256;
+
+QByteArray hexOrDash(const QByteArray& bytes) { return bytes.isEmpty() ? QByteArray("-") : bytes.toHex(); }
+QByteArray fromHexOrDash(const QByteArray& text) { return text == "-" ? QByteArray() : QByteArray::fromHex(text); }
+
+// The user's state folder for the program: $XDG_STATE_HOME/kobu, or ~/.local/state/kobu.
+QString stateFolder() {
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.isEmpty() && QDir::isAbsolutePath(state)) return state + QStringLiteral("/kobu");
+    return QDir::homePath() + QStringLiteral("/.local/state/kobu");
+}
+
+// A folder of the user's own, not a link, made owner-only; errno telling why when it is not.
+bool ownFolder(const QString& folder) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(folder);
+    if (::lstat(name.constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        errno = EACCES;
+        return false;
+    }
+    return (st.st_mode & 07777) == 0700 || ::chmod(name.constData(), 0700) == 0;
+}
+
+} // namespace
+
+SegmentIdentity SegmentIdentity::of(const QString& path) {
+    if (!QFileInfo(path).isFile()) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    SegmentIdentity id;
+    id.size = f.size();
+    id.head = f.read(kHeadSize);
+    f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
+    id.tail = f.read(kHeadSize);
+    return id;
+}
+
+QString programFolderKey(const QString& programFolder) {
+    QString path = QFileInfo(programFolder).canonicalFilePath();
+    if (path.isEmpty()) path = QFileInfo(programFolder).absoluteFilePath();
+    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QString keptCopiesFolder(bool make) {
+    const QString state = stateFolder();
+    const QString folder = state + u'/' + programFolderKey(App::Path());
+    if (make) {
+        makePrivatePath(folder);
+        if (!ownFolder(state) || !ownFolder(folder)) return folder;
+        const QString named = folder + QStringLiteral("/folder.txt");
+        if (!QFileInfo::exists(named)) {
+            const QByteArray text = QFile::encodeName(QDir::toNativeSeparators(App::Path())) + '\n';
+            writeDurably(named, [&](QFileDevice& out) { return out.write(text) == text.size(); });
+        }
+        errno = 0;
+    }
+    return folder;
+}
+
+EarlierCopies::EarlierCopies(const QString& archive, const QString& backup)
+    : archive_(archive), markerPath_(archive + QStringLiteral(".mark")), backup_(backup),
+      stem_(QFileInfo(archive).completeBaseName()), suffix_(QFileInfo(archive).suffix()) {}
+
+QString EarlierCopies::newBackupName() {
+    QByteArray bytes(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString EarlierCopies::recordPath() const { return folder() + u'/' + stem_ + QStringLiteral("-earlier.txt"); }
+
+QString EarlierCopies::copyPath(int number) const {
+    return folder() + u'/' + stem_ + QStringLiteral("-earlier-%1.").arg(number) + suffix_;
+}
+
+// ---- the marker on the medium ---------------------------------------------------------------------
+
+bool EarlierCopies::mark(int disk) {
+    const QByteArray text = "kobu backup " + backup_.toLatin1() + " disk " + QByteArray::number(disk) + '\n';
+    const QByteArray name = QFile::encodeName(markerPath_);
+    // An earlier marker is written over where it stands: on a disk that an earlier set filled to its last
+    // block there is no room for a new file, but there is in the old one.
+    struct stat st {};
+    int fd = -1;
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) fd = createExclusively(markerPath_, 0644);
+    if (fd < 0) return false;
+    errno = 0;
+    const bool written = ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size() &&
+                         ::ftruncate(fd, text.size()) == 0;
+    const int error = errno != 0 ? errno : ENOSPC;
+    ::close(fd);
+    if (!written) {
+        errno = error;
+        return false;
+    }
+    return syncToDisk(markerPath_) && syncToDisk(QFileInfo(archive_).absolutePath());
+}
+
+EarlierCopies::Marker EarlierCopies::marker() const {
+    if (!QFileInfo(markerPath_).isFile() || QFileInfo(markerPath_).isSymLink()) return {};
+    QFile f(markerPath_);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> parts = f.read(kMarkerMax).trimmed().split(' ');
+    if (parts.size() != 5 || parts[0] != "kobu" || parts[1] != "backup" || parts[3] != "disk") return {};
+    bool ok = false;
+    const int disk = parts[4].toInt(&ok);
+    if (!ok || disk < 0 || parts[2].isEmpty()) return {};
+    return {QString::fromLatin1(parts[2]), disk};
+}
+
+bool EarlierCopies::markedByThisBackup() const { return !backup_.isEmpty() && marker().backup == backup_; }
+
+void EarlierCopies::unmark() {
+    if (!markedByThisBackup()) return;
+    QFile::remove(markerPath_);
+    syncToDisk(QFileInfo(archive_).absolutePath());
+}
+
+// ---- the record ------------------------------------------------------------------------------------
+
+EarlierCopies::Record EarlierCopies::read() const {
+    Record record;
+    QFile f(recordPath());
+    if (!f.open(QIODevice::ReadOnly)) return record;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> p = line.trimmed().split(' ');
+        if (p.size() == 7 && p[0] == "copy" && p[1].toInt() > 0)
+            record.entries.append({p[1].toInt(), QString::fromLatin1(p[2]), p[3].toInt(), p[4].toLongLong(),
+                                   fromHexOrDash(p[5]), p[6] == "1"});
+        else if (p.size() == 6 && p[0] == "last")
+            record.last = {QString::fromLatin1(p[1]), p[2].toInt(),
+                           {p[3].toLongLong(), fromHexOrDash(p[4]), fromHexOrDash(p[5])}};
+    }
+    return record;
+}
+
+bool EarlierCopies::write(const Record& record) const {
+    if (record.entries.isEmpty()) return !QFileInfo::exists(recordPath()) || QFile::remove(recordPath());
+    QByteArray text;
+    for (const Entry& e : record.entries)
+        text += "copy " + QByteArray::number(e.number) + ' ' + e.backup.toLatin1() + ' ' + QByteArray::number(e.disk) +
+                ' ' + QByteArray::number(e.size) + ' ' + hexOrDash(e.head) + ' ' + (e.placed ? '1' : '0') + '\n';
+    if (!record.last.backup.isEmpty())
+        text += "last " + record.last.backup.toLatin1() + ' ' + QByteArray::number(record.last.disk) + ' ' +
+                QByteArray::number(record.last.segment.size) + ' ' + hexOrDash(record.last.segment.head) + ' ' +
+                hexOrDash(record.last.segment.tail) + '\n';
+    return writeDurably(recordPath(), [&](QFileDevice& out) { return out.write(text) == text.size(); });
+}
+
+int EarlierCopies::keep(int disk) {
+    const QString folder = keptCopiesFolder(true);
+    if (errno != 0) return 0;
+    Record record = read();
+    int number = 1;
+    for (const Entry& e : record.entries) number = std::max(number, e.number + 1);
+    QFile from(archive_);
+    if (!from.open(QIODevice::ReadOnly)) return 0;
+    if (!writeDurably(copyPath(number), [&](QFileDevice& out) { return copyAll(from, out); })) return 0;
+    record.entries.append(Entry{number, backup_, disk, -1, {}, false});
+    if (!write(record)) {
+        const int error = errno;
+        QFile::remove(copyPath(number));
+        errno = error;
+        return 0;
+    }
+    return number;
+}
+
+bool EarlierCopies::setSegment(int number, std::int64_t size, const QByteArray& head) {
+    Record record = read();
+    for (Entry& e : record.entries)
+        if (e.number == number) {
+            e.size = size;
+            e.head = head;
+        }
+    return write(record);
+}
+
+void EarlierCopies::setPlaced(int number) {
+    Record record = read();
+    for (Entry& e : record.entries)
+        if (e.number == number) e.placed = true;
+    // Should the record keep the entry unplaced, the segment still finds it by its size and head.
+    write(record);
+}
+
+bool EarlierCopies::setLast(int disk, const SegmentIdentity& last) {
+    Record record = read();
+    if (record.entries.isEmpty()) return true;
+    record.last = disk < 0 ? Last{} : Last{backup_, disk, last};
+    return write(record);
+}
+
+PutBack EarlierCopies::putBack() {
+    PutBack result;
+    Record record = read();
+    // A copy that is no longer there is named once, and its line goes.
+    for (qsizetype i = record.entries.size() - 1; i >= 0; --i)
+        if (!QFileInfo(copyPath(record.entries[i].number)).isFile()) {
+            result.gone.prepend(QDir::toNativeSeparators(copyPath(record.entries[i].number)));
+            record.entries.removeAt(i);
+        }
+    if (!result.gone.isEmpty()) write(record);
+    if (record.entries.isEmpty() || !QFileInfo(QFileInfo(archive_).absolutePath()).isDir()) return result;
+
+    // Only the disk whose marker names a line of the record.
+    const Marker mark = marker();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < record.entries.size(); ++i)
+        if (!mark.backup.isEmpty() && record.entries[i].backup == mark.backup && record.entries[i].disk == mark.disk)
+            found = i;
+    if (found < 0) return result;
+    const Entry entry = record.entries[found];
+    const QFileInfo on(archive_);
+    if (on.exists() && !on.isFile()) return result;
+    const SegmentIdentity there = SegmentIdentity::of(archive_);
+    if (record.last.backup == entry.backup) {
+        // The set of that backup may be complete: its last segment in place tells that it is.
+        if (there == record.last.segment) {
+            EarlierCopies(archive_, entry.backup).clear();
+            return result;
+        }
+        if (entry.disk != record.last.disk) return result;
+        record.last = {}; // the disk that was to take the last segment does not hold it: the set never was
+    }
+    const bool left = there.size >= 0 ? entry.size == there.size && entry.head == there.head : !entry.placed;
+    if (!left) return result;
+
+    const QString copy = copyPath(entry.number);
+    result.copy = copy;
+    const auto failed = [&] {
+        result.outcome = PutBack::Failed;
+        return result;
+    };
+    // Until the copy is back the medium holds no archive: the line says so, so that a run killed
+    // meanwhile finds it again.
+    record.entries[found].size = -1;
+    record.entries[found].head.clear();
+    record.entries[found].placed = false;
+    if (!write(record)) return failed();
+    if (on.exists() && !QFile::remove(archive_)) return failed();
+    QFile from(copy);
+    if (!from.open(QIODevice::ReadOnly) ||
+        !writeDurably(archive_, [&](QFileDevice& out) { return copyAll(from, out); }, 0644))
+        return failed();
+    record.entries.removeAt(found);
+    write(record);
+    QFile::remove(copy);
+    QFile::remove(markerPath_);
+    syncToDisk(QFileInfo(archive_).absolutePath());
+    result.outcome = PutBack::Done;
+    return result;
+}
+
+void EarlierCopies::clear() {
+    const QString kept = folder();
+    write({});
+    const QStringList copies =
+        QDir(kept).entryList({stem_ + QStringLiteral("-earlier-*.") + suffix_}, QDir::Files | QDir::Hidden);
+    for (const QString& name : copies) QFile::remove(QDir(kept).filePath(name));
+    syncToDisk(kept);
+    unmark();
+}
+
+} // namespace platform::zip
