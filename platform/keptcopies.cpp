@@ -18,7 +18,6 @@ namespace platform::zip {
 
 namespace {
 
-constexpr qint64 kMarkerMax = 256;
 
 QByteArray hexOrDash(const QByteArray& bytes) { return bytes.isEmpty() ? QByteArray("-") : bytes.toHex(); }
 QByteArray fromHexOrDash(const QByteArray& text) { return text == "-" ? QByteArray() : QByteArray::fromHex(text); }
@@ -79,12 +78,12 @@ QString keptCopiesFolder(bool make) {
 }
 
 EarlierCopies::EarlierCopies(const QString& archive, const QString& backup)
-    : archive_(archive), markerPath_(archive + QStringLiteral(".mark")), backup_(backup),
+    : archive_(archive), medium_(QFileInfo(archive).absolutePath()), backup_(backup),
       stem_(QFileInfo(archive).completeBaseName()), suffix_(QFileInfo(archive).suffix()) {}
 
 QString EarlierCopies::newBackupName() {
-    QByteArray bytes(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+    QByteArray bytes(8, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 2);
     return QString::fromLatin1(bytes.toHex());
 }
 
@@ -96,47 +95,46 @@ QString EarlierCopies::copyPath(int number) const {
 
 // ---- the marker on the medium ---------------------------------------------------------------------
 
-bool EarlierCopies::mark(int disk) {
-    const QByteArray text = "kobu backup " + backup_.toLatin1() + " disk " + QByteArray::number(disk) + '\n';
-    const QByteArray name = QFile::encodeName(markerPath_);
-    // An earlier marker is written over where it stands: on a disk that an earlier set filled to its last
-    // block there is no room for a new file, but there is in the old one.
-    struct stat st {};
-    int fd = -1;
-    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-        fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) fd = createExclusively(markerPath_, 0644);
-    if (fd < 0) return false;
-    errno = 0;
-    const bool written = ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size() &&
-                         ::ftruncate(fd, text.size()) == 0;
-    const int error = errno != 0 ? errno : ENOSPC;
-    ::close(fd);
-    if (!written) {
-        errno = error;
-        return false;
+QString EarlierCopies::markerPath(const Marker& marker) const {
+    return archive_ + u'.' + marker.backup + u'-' + QString::number(marker.disk) + QStringLiteral(".mark");
+}
+
+// The markers on the medium; a name that is not a regular file is not one.
+QList<EarlierCopies::Marker> EarlierCopies::markers() const {
+    QList<Marker> found;
+    const QString prefix = QFileInfo(archive_).fileName() + u'.';
+    const QDir::Filters kinds = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QFileInfo& f : QDir(medium_).entryInfoList({prefix + QStringLiteral("*.mark")}, kinds)) {
+        if (f.isSymLink()) continue;
+        const QString middle = f.fileName().mid(prefix.size()).chopped(5);
+        const qsizetype dash = middle.lastIndexOf(u'-');
+        bool ok = false;
+        const int disk = dash > 0 ? middle.mid(dash + 1).toInt(&ok) : -1;
+        if (ok && disk >= 0) found.append({middle.left(dash), disk});
     }
-    return syncToDisk(markerPath_) && syncToDisk(QFileInfo(archive_).absolutePath());
+    return found;
 }
 
 EarlierCopies::Marker EarlierCopies::marker() const {
-    if (!QFileInfo(markerPath_).isFile() || QFileInfo(markerPath_).isSymLink()) return {};
-    QFile f(markerPath_);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QList<QByteArray> parts = f.read(kMarkerMax).trimmed().split(' ');
-    if (parts.size() != 5 || parts[0] != "kobu" || parts[1] != "backup" || parts[3] != "disk") return {};
-    bool ok = false;
-    const int disk = parts[4].toInt(&ok);
-    if (!ok || disk < 0 || parts[2].isEmpty()) return {};
-    return {QString::fromLatin1(parts[2]), disk};
+    const QList<Marker> found = markers();
+    return found.size() == 1 ? found.first() : Marker{};
+}
+
+bool EarlierCopies::mark(int disk) {
+    // An empty file: it takes no block, and so fits on a disk that an earlier backup filled to the last.
+    for (const Marker& other : markers()) QFile::remove(markerPath(other));
+    const int fd = createExclusively(markerPath({backup_, disk}), 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return syncToDisk(medium_);
 }
 
 bool EarlierCopies::markedByThisBackup() const { return !backup_.isEmpty() && marker().backup == backup_; }
 
 void EarlierCopies::unmark() {
     if (!markedByThisBackup()) return;
-    QFile::remove(markerPath_);
-    syncToDisk(QFileInfo(archive_).absolutePath());
+    QFile::remove(markerPath(marker()));
+    syncToDisk(medium_);
 }
 
 // ---- the record ------------------------------------------------------------------------------------
@@ -227,10 +225,10 @@ PutBack EarlierCopies::putBack() {
     if (record.entries.isEmpty() || !QFileInfo(QFileInfo(archive_).absolutePath()).isDir()) return result;
 
     // Only the disk whose marker names a line of the record.
-    const Marker mark = marker();
+    const Marker marked = marker();
     qsizetype found = -1;
     for (qsizetype i = 0; i < record.entries.size(); ++i)
-        if (!mark.backup.isEmpty() && record.entries[i].backup == mark.backup && record.entries[i].disk == mark.disk)
+        if (!marked.backup.isEmpty() && record.entries[i].backup == marked.backup && record.entries[i].disk == marked.disk)
             found = i;
     if (found < 0) return result;
     const Entry entry = record.entries[found];
@@ -269,8 +267,8 @@ PutBack EarlierCopies::putBack() {
     record.entries.removeAt(found);
     write(record);
     QFile::remove(copy);
-    QFile::remove(markerPath_);
-    syncToDisk(QFileInfo(archive_).absolutePath());
+    QFile::remove(markerPath(marked));
+    syncToDisk(medium_);
     result.outcome = PutBack::Done;
     return result;
 }

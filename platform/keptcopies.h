@@ -18,11 +18,12 @@
 //   last <backup> <disk> <size> <head> <tail>
 // tells that segment, so that a complete set is known again even if the record is never cleared.
 //
-// The marker. Before a backup writes anything onto a disk it writes "<archive>.mark" there, naming the
-// backup and the disk ("kobu backup <backup> disk <disk>"), and syncs it. The marker is how a disk is
-// told positively: a copy goes back only onto a disk whose marker names the backup and the disk of the
-// copy's line, never onto a disk the backup did not write, whatever that disk holds (nothing, other
-// files, or a segment of this or another backup whose bytes are the same). The marker goes when the
+// The marker. Before a backup writes anything onto a disk it puts the empty file
+// "<archive>.<backup>-<disk>.mark" there in place of any other marker (an empty file takes no block: it
+// fits on a disk that an earlier set filled to the last), and syncs the disk's folder. The marker is how
+// a disk is told positively: a copy goes back only onto a disk whose one marker names the backup and the
+// disk of the copy's line, never onto a disk the backup did not write, whatever that disk holds
+// (nothing, other files, or a segment of this or another backup whose bytes are the same). The marker goes when the
 // disk is as it was before the backup (its archive back, or what the backup wrote on it removed), and
 // from the last disk when the set is complete; the disks of a complete set that left the drive keep
 // theirs, which name a backup no record knows any more.
@@ -129,11 +130,14 @@ class EarlierCopies {
     };
     Record read() const;
     bool write(const Record& record) const;
+    QString markerPath(const Marker& marker) const;
+    QList<Marker> markers() const;
+    // The one marker on the medium; none where there is none, or more than one.
     Marker marker() const;
     QString copyPath(int number) const;
     QString recordPath() const;
 
-    const QString archive_, markerPath_, backup_, stem_, suffix_;
+    const QString archive_, medium_, backup_, stem_, suffix_;
 };
 
 } // namespace platform::zip

@@ -400,7 +400,8 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
     if (!earlier_.mark(disk_)) {
         if (errno != ENOSPC && errno != EDQUOT) return unwritable();
         if (oldSize == 0) return askBlank(full);
-        // Filled to its last block by the earlier archive: that archive makes way first, a copy of it kept.
+        // No room even for the marker beside the earlier archive: that archive makes way first, a copy of
+        // it kept.
         if (!keep()) return askBlank(QString());
         if (!QFile::remove(archive_) || !earlier_.mark(disk_)) return unwritable();
     }

@@ -604,7 +604,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->disks(), 3);
         QCOMPARE(texts(), QStringList{kBackupDone});
         const QByteArray x1 = hashOf(drive->disk(2));
-        QCOMPARE(drive->onDisk(2), (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.mark")}));
+        QCOMPARE(drive->onDisk(2), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker}));
         QCOMPARE(drive->onDisk(3), QStringList{QStringLiteral("kobudb.qdz")}); // the set complete: its marker gone
 
         drive->insert(1);
@@ -622,8 +622,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QVERIFY(calls[1].text.startsWith(QLatin1String("The disk in drive A: is disk 1 of the backup.")));
         QCOMPARE(calls[2].text, kBackupFailed);
         QCOMPARE(hashOf(drive->archive()), x1);
-        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.mark")}));
+        QCOMPARE(drive->inDrive(), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker}));
         QCOMPARE(keptCopies().size(), 2);
         unloadScreens({"frmBackup"});
 

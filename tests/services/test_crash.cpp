@@ -59,7 +59,7 @@ class CrashTest : public QObject {
     }
 
     // The names and bytes of the files on the disk in the drive.
-    static QMap<QString, QByteArray> inDrive(const FloppyDrive& drive) {
+    static QMap<QString, QByteArray> driveContents(const FloppyDrive& drive) {
         QMap<QString, QByteArray> files;
         for (const QString& name : QDir(drive.a()).entryList(QDir::Files | QDir::Hidden))
             files[name] = fileBytes(drive.a() + u'/' + name);
@@ -388,8 +388,7 @@ class CrashTest : public QObject {
         QVERIFY(disk.open(QIODevice::ReadOnly));
         QCOMPARE(disk.readAll(), earlierBackup);
         disk.close();
-        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.mark"), QStringLiteral("kobudb.qdz.new")}));
+        QCOMPARE(drive.inDrive(), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker, QStringLiteral("kobudb.qdz.new")}));
         clickOnBackupScreen(drive, "Command2"); // the disk holds its earlier backup whole: nothing is put back on it
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
         clickOnBackupScreen(drive, "Command1");
@@ -411,7 +410,7 @@ class CrashTest : public QObject {
         QTest::addColumn<int>("growth"); // random bytes of the database at the backup that is killed
         QTest::addColumn<QStringList>("left"); // what the killed backup left on the disk
         QTest::addColumn<QString>("other");    // the disk in the drive when the screen opens first
-        const QString mark = QStringLiteral("kobudb.qdz.mark");
+        const QString mark = FloppyDrive::kMarker;
         for (const QString& other : {QString(), QStringLiteral("blank"), QStringLiteral("letter"), QStringLiteral("same")}) {
             const QString first = other.isEmpty() ? QString() : QStringLiteral(", opened first with another disk: ") + other;
             QTest::addRow("no room for both, killed before the rename%s", qPrintable(first))
@@ -448,7 +447,7 @@ class CrashTest : public QObject {
         folder.sqlite(QStringLiteral("kobu.mdb"),
                       QStringLiteral("DELETE FROM BORR; UPDATE Padding SET B = randomblob(%1)").arg(growth));
         killedAt(folder, QStringLiteral("backup"), step, 1);
-        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), left);
+        QCOMPARE(drive.inDrive(), left);
         QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
 
         if (!other.isEmpty()) {
@@ -463,11 +462,11 @@ class CrashTest : public QObject {
                 QVERIFY(same.open(QIODevice::WriteOnly));
                 same.write(part.isEmpty() ? earlierBackup : part);
             }
-            const auto before = inDrive(drive);
+            const auto before = driveContents(drive);
             drive.clear();
             clickOnBackupScreen(drive, nullptr, 1457664);
             QCOMPARE(drive.calls().size(), 0);
-            QCOMPARE(inDrive(drive), before);
+            QCOMPARE(driveContents(drive), before);
             QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
             drive.insert(drive.disks()); // the disk the killed backup wrote
         }

@@ -161,10 +161,7 @@ class ZipTest : public QObject {
         QCOMPARE(drive->calls().size(), 2); // "insert disk 2", "insert disk 3"
         QCOMPARE(drive->calls()[0].title, QStringLiteral("Zip"));
         QVERIFY(drive->calls()[0].text.contains(QLatin1String("insert disk 2")));
-        for (int i = 1; i <= 2; ++i) // each disk full: its part, and the small file that marks it as this backup's
-            QCOMPARE(QFileInfo(drive->disk(i)).size() +
-                         QFileInfo(drive->disk(i) + QStringLiteral(".files/kobudb.qdz.mark")).size(),
-                     kFloppy);
+        for (int i = 1; i <= 2; ++i) QCOMPARE(QFileInfo(drive->disk(i)).size(), kFloppy);
         QFile first(drive->disk(1));
         QVERIFY(first.open(QIODevice::ReadOnly));
         QCOMPARE(first.read(4), QByteArray("PK\x07\x08", 4));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTest>
 
@@ -43,12 +44,25 @@ int FloppyDrive::stored() const {
     return n;
 }
 
-QStringList FloppyDrive::onDisk(int number) const {
-    QStringList names = QDir(disk(number) + QStringLiteral(".files")).entryList(QDir::Files | QDir::Hidden);
-    if (QFileInfo::exists(disk(number))) names.prepend(QStringLiteral("kobudb.qdz"));
+namespace {
+// The names of the files in a folder, sorted, a backup's marker given as kMarker.
+QStringList namesIn(const QString& folder, const QString& archive = {}) {
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        names << (QRegularExpression(QStringLiteral("^kobudb\\.qdz\\..+-[0-9]+\\.mark$")).match(name).hasMatch()
+                      ? FloppyDrive::kMarker
+                      : name);
+    if (!archive.isEmpty() && QFileInfo::exists(archive)) names << QStringLiteral("kobudb.qdz");
     names.sort();
     return names;
 }
+} // namespace
+
+const QString FloppyDrive::kMarker = QStringLiteral("kobudb.qdz.*.mark");
+
+QStringList FloppyDrive::onDisk(int number) const { return namesIn(disk(number) + QStringLiteral(".files"), disk(number)); }
+
+QStringList FloppyDrive::inDrive() const { return namesIn(a()); }
 
 void FloppyDrive::takeOutLast() {
     const QStringList names = QDir(a()).entryList(QDir::Files | QDir::Hidden);

@@ -28,7 +28,11 @@ class FloppyDrive {
     QString c() const { return root_ + QStringLiteral("/c"); }
     QString archive() const { return a() + QStringLiteral("/kobudb.qdz"); }
     QString disk(int number) const; // the stored disk's archive, of that number (1-based)
-    QStringList onDisk(int number) const; // the names of the files on that stored disk, sorted
+    // The names of the files on that stored disk, and in the drive, sorted; a backup's marker (its name
+    // holds the backup's random name) given as kMarker.
+    QStringList onDisk(int number) const;
+    QStringList inDrive() const;
+    static const QString kMarker;
     int disks() const { return disks_; }
     int stored() const; // the number of disks in the store
 
