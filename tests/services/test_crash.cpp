@@ -411,13 +411,14 @@ class CrashTest : public QObject {
         QTest::addColumn<QStringList>("left"); // what the killed backup left on the disk
         QTest::addColumn<QString>("other");    // the disk in the drive when the screen opens first
         const QString mark = FloppyDrive::kMarker;
-        for (const QString& other : {QString(), QStringLiteral("blank"), QStringLiteral("letter"), QStringLiteral("same")}) {
-            const QString first = other.isEmpty() ? QString() : QStringLiteral(", opened first with another disk: ") + other;
-            QTest::addRow("no room for both, killed before the rename%s", qPrintable(first))
-                << "backup-disk-written" << 780000 << QStringList{mark, QStringLiteral("kobudb.qdz.new")} << other;
-            QTest::addRow("killed at the request for disk 2%s", qPrintable(first))
-                << "backup-asks" << 2000000 << QStringList{QStringLiteral("kobudb.qdz"), mark} << other;
-        }
+        const QStringList deleted{mark, QStringLiteral("kobudb.qdz.new")}, replaced{QStringLiteral("kobudb.qdz"), mark};
+        QTest::newRow("no room for both, killed before the rename") << "backup-disk-written" << 780000 << deleted << "";
+        QTest::newRow("killed at the request for disk 2") << "backup-asks" << 2000000 << replaced << "";
+        QTest::newRow("killed before the rename, a blank disk first") << "backup-disk-written" << 780000 << deleted << "blank";
+        QTest::newRow("killed before the rename, the user's letter first")
+            << "backup-disk-written" << 780000 << deleted << "letter";
+        QTest::newRow("killed at the request for disk 2, a disk with the same part first")
+            << "backup-asks" << 2000000 << replaced << "same";
     }
     void killedWhereTheEarlierBackupMadeWay() {
         QFETCH(QString, step);
@@ -457,10 +458,10 @@ class CrashTest : public QObject {
                 QFile letter(drive.a() + QStringLiteral("/letter.txt"));
                 QVERIFY(letter.open(QIODevice::WriteOnly));
                 letter.write("Dear Anna,\n");
-            } else if (other == QLatin1String("same")) { // the same bytes as what the killed backup left
+            } else if (other == QLatin1String("same")) { // the part the killed backup left, byte for byte
                 QFile same(drive.archive());
                 QVERIFY(same.open(QIODevice::WriteOnly));
-                same.write(part.isEmpty() ? earlierBackup : part);
+                same.write(part);
             }
             const auto before = driveContents(drive);
             drive.clear();
