@@ -169,7 +169,7 @@ bool EarlierCopies::write(const Record& record) const {
 }
 
 int EarlierCopies::keep(int disk) {
-    const QString folder = keptCopiesFolder(true);
+    keptCopiesFolder(true);
     if (errno != 0) return 0;
     Record record = read();
     int number = 1;
@@ -226,21 +226,23 @@ PutBack EarlierCopies::putBack() {
 
     // Only the disk whose marker names a line of the record.
     const Marker marked = marker();
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < record.entries.size(); ++i)
-        if (!marked.backup.isEmpty() && record.entries[i].backup == marked.backup && record.entries[i].disk == marked.disk)
-            found = i;
-    if (found < 0) return result;
-    const Entry entry = record.entries[found];
+    if (marked.backup.isEmpty()) return result;
     const QFileInfo on(archive_);
     if (on.exists() && !on.isFile()) return result;
     const SegmentIdentity there = SegmentIdentity::of(archive_);
+    if (marked.backup == record.last.backup && marked.disk == record.last.disk && there == record.last.segment) {
+        // The last segment of that backup in place: its set is complete.
+        EarlierCopies(archive_, marked.backup).clear();
+        return result;
+    }
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < record.entries.size(); ++i)
+        if (record.entries[i].backup == marked.backup && record.entries[i].disk == marked.disk)
+            found = i;
+    if (found < 0) return result;
+    const Entry entry = record.entries[found];
     if (record.last.backup == entry.backup) {
-        // The set of that backup may be complete: its last segment in place tells that it is.
-        if (there == record.last.segment) {
-            EarlierCopies(archive_, entry.backup).clear();
-            return result;
-        }
+        // The set of that backup may be complete: a segment of it stays where it is.
         if (entry.disk != record.last.disk) return result;
         record.last = {}; // the disk that was to take the last segment does not hold it: the set never was
     }

@@ -489,13 +489,22 @@ class CrashTest : public QObject {
     // A set whose last part has taken the archive's name is complete, also when the backup is killed
     // before its record of the kept copies is cleared: two disks that held the two parts of an earlier
     // backup, killed right after disk 2's rename. Opened with disk 1, the screen puts nothing back over
-    // its part; opened with disk 2, it knows the set complete and lets the copies go.
+    // its part; opened with disk 2, it knows the set complete and lets the copies go. The rows: disk 2's
+    // earlier part made way (a copy kept), or had room beside the new one until the rename replaced it.
+    void killedOnceTheLastPartHasItsName_data() {
+        QTest::addColumn<int>("earlier"); // random bytes of the database at the earlier backup
+        QTest::addColumn<int>("kept");    // files kept after the kill: the copies and the record
+        QTest::newRow("both earlier parts made way") << 2700000 << 3;
+        QTest::newRow("disk 2 had room for both") << 1700000 << 2;
+    }
     void killedOnceTheLastPartHasItsName() {
+        QFETCH(int, earlier);
+        QFETCH(int, kept);
         constexpr qint64 kFloppy = 1457664;
         ProgramFolder folder;
         folder.writeSample(QStringLiteral("kobu.mdb"), 60);
         folder.sqlite(QStringLiteral("kobu.mdb"),
-                      QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(2700000))"));
+                      QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(earlier));
         FloppyDrive drive;
         clickOnBackupScreen(drive, "Command1", kFloppy); // the earlier backup: disk 1 of the store, and disk 2
         drive.takeOutLast();
@@ -512,7 +521,7 @@ class CrashTest : public QObject {
         drive.takeOutLast(); // disk 2 of the new set: disk 4 of the store; its disk 1 is disk 3
         QCOMPARE(drive.disks(), 4);
         const QByteArray first = fileBytes(drive.disk(3)), last = fileBytes(drive.disk(4));
-        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 3);
+        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), kept);
 
         drive.insert(3);
         drive.clear();
