@@ -32,14 +32,6 @@ namespace {
     }
 }
 
-// Creates each missing folder of the path readable by its owner only; folders that exist stay as they are.
-void makePrivatePath(const QString& folder) {
-    if (folder.isEmpty() || QFileInfo(folder).isDir()) return;
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (parent != folder) makePrivatePath(parent);
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-}
-
 // Drive C: when the user names no folder: a folder of the user's own, never one that other users share.
 QString privateDriveC() {
     QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -124,6 +116,13 @@ bool walkFolder(int fd, bool remove) {
 }
 
 } // namespace
+
+void makePrivatePath(const QString& folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) return;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder) makePrivatePath(parent);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
 
 Standing standingOf(const QString& windowsPath) {
     struct stat st {};

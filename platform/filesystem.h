@@ -20,6 +20,10 @@ namespace platform {
 // where that cannot be done the path is still given, and its user finds no folder there.
 QString nativePath(const QString& windowsPath);
 
+// Creates each missing folder of the native path readable by its owner only; folders that exist stay as
+// they are.
+void makePrivatePath(const QString& folder);
+
 // What stands at a path, the last name not followed when it is a symbolic link: nothing, a file or
 // folder of this user's own, a symbolic link, or a file or folder that belongs to another user.
 enum class Standing { Nothing, Own, SymbolicLink, OtherUser };

@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/filesystem.h"
+#include "platform/keptcopies.h"
 #include "platform/runtime.h"
 
 #include <QDateTime>
@@ -56,29 +57,8 @@ std::uint32_t dosDateTime(const QDateTime& when) {
     return date << 16 | time;
 }
 
-constexpr std::int64_t kHeadSize = 64; // the bytes of a segment that tell it from any other
-
-// What tells one medium's segment from another's, whatever medium or mount it is read from: its size,
-// and its first and last bytes. (A file's inode does not: a FAT disk numbers its files anew at each mount.)
-struct SegmentIdentity {
-    std::int64_t size = -1;
-    QByteArray head, tail;
-    bool operator==(const SegmentIdentity&) const = default;
-
-    // The identity of the segment at a path; an empty one (size -1) where no file can be read. Only a
-    // regular file is opened: a pipe or a device at the name would keep open() waiting.
-    static SegmentIdentity of(const QString& path) {
-        QFile f(path);
-        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return {};
-        SegmentIdentity id;
-        id.size = f.size();
-        id.head = f.read(kHeadSize);
-        f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
-        id.tail = f.read(kHeadSize);
-        return id;
-    }
-    bool opensSet() const { return head.size() >= 4 && get32(head.constData()) == kSpanSig; }
-};
+// Whether a segment opens a set: its first bytes are the spanning signature.
+bool opensSet(const SegmentIdentity& id) { return id.head.size() >= 4 && get32(id.head.constData()) == kSpanSig; }
 
 constexpr std::int64_t kEndSize = 22;
 
@@ -176,45 +156,6 @@ std::int64_t Component::room(const QString& folder) const {
     return std::max<std::int64_t>(free, 0);
 }
 
-// The copies of earlier archives that backups deleted or replaced, kept in the drive C: folder until a
-// backup is complete (see zip.h): one file each, owner-only, and a record of what each backup left on the
-// medium in the archive's place.
-class EarlierCopies {
-  public:
-    // `archive`: the native path of the archive on the medium.
-    explicit EarlierCopies(const QString& archive);
-
-    // Copies the medium's archive and records the copy; its number, or 0 (errno telling why) when no copy
-    // could be kept.
-    int keep();
-    // Records the segment that takes the place of copy `number`'s archive on its medium, before it takes
-    // the archive's name, and then that it has taken it.
-    bool setSegment(int number, std::int64_t size, const QByteArray& head);
-    void setDone(int number);
-    // Puts a copy back onto the medium in the drive when the medium holds what a backup left there in
-    // place of its archive.
-    ZipControl::PutBack putBack();
-    // Removes the record and every copy, once a backup is complete.
-    void clear();
-
-    const QString& folder() const { return folder_; }
-
-  private:
-    // What a backup left on the medium in place of the archive copied: a segment of `size` bytes that
-    // starts with `head` (size -1 while it is being written), and whether it has taken the archive's name.
-    struct Entry {
-        int number = 0;
-        std::int64_t size = -1;
-        QByteArray head;
-        bool done = false;
-    };
-    QList<Entry> read() const;
-    bool write(const QList<Entry>& entries) const;
-    QString copyPath(int number) const;
-
-    const QString archive_, folder_, stem_, suffix_, record_;
-};
-
 // Writes the archive onto one medium after another: the states and what each leaves on the disk are in
 // zip.h. The archive is laid out as one stream (the spanning signature when it spans, the local header,
 // the member's packed data) followed by its tail (the central directory and the end record, which name
@@ -251,6 +192,7 @@ class ZipControl::SetWriter {
     Next failed(int id, const QString& text);
     Next unwritable() { return failed(4, QStringLiteral("The disk in drive A: cannot be written.")); }
     void stop();
+    void leave();
     bool keep();
 
     Put put(const char* data, std::int64_t n);
@@ -398,130 +340,14 @@ namespace {
 constexpr std::int64_t kInfoZipRead = 16384;
 }
 
-EarlierCopies::EarlierCopies(const QString& archive)
-    : archive_(archive), folder_(nativePath(QStringLiteral("C:\\"))), stem_(QFileInfo(archive).completeBaseName()),
-      suffix_(QFileInfo(archive).suffix()), record_(folder_ + u'/' + stem_ + QStringLiteral("-earlier.txt")) {}
-
-QString EarlierCopies::copyPath(int number) const {
-    return folder_ + u'/' + stem_ + QStringLiteral("-earlier-%1.").arg(number) + suffix_;
-}
-
-// One line an entry: its number, the segment's size and head (hexadecimal; "-" while unknown), and 1 once
-// the segment has the archive's name.
-QList<EarlierCopies::Entry> EarlierCopies::read() const {
-    QList<Entry> entries;
-    QFile f(record_);
-    if (!f.open(QIODevice::ReadOnly)) return entries;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() != 4 || parts[0].toInt() <= 0) continue;
-        entries.append({parts[0].toInt(), parts[1].toLongLong(),
-                        parts[2] == "-" ? QByteArray() : QByteArray::fromHex(parts[2]), parts[3] == "1"});
-    }
-    return entries;
-}
-
-bool EarlierCopies::write(const QList<Entry>& entries) const {
-    if (entries.isEmpty()) return !QFileInfo::exists(record_) || QFile::remove(record_);
-    QByteArray text;
-    for (const Entry& e : entries)
-        text += QByteArray::number(e.number) + ' ' + QByteArray::number(e.size) + ' ' +
-                (e.head.isEmpty() ? QByteArray("-") : e.head.toHex()) + ' ' + (e.done ? '1' : '0') + '\n';
-    return writeDurably(record_, [&](QFileDevice& out) { return out.write(text) == text.size(); });
-}
-
-int EarlierCopies::keep() {
-    QList<Entry> entries = read();
-    int number = 1;
-    for (const Entry& e : entries) number = std::max(number, e.number + 1);
-    QFile from(archive_);
-    if (!from.open(QIODevice::ReadOnly)) return 0;
-    if (!writeDurably(copyPath(number), [&](QFileDevice& out) { return copyAll(from, out); })) return 0;
-    entries.append(Entry{number, -1, {}, false});
-    if (!write(entries)) {
-        const int error = errno;
-        QFile::remove(copyPath(number));
-        errno = error;
-        return 0;
-    }
-    return number;
-}
-
-bool EarlierCopies::setSegment(int number, std::int64_t size, const QByteArray& head) {
-    QList<Entry> entries = read();
-    for (Entry& e : entries)
-        if (e.number == number) {
-            e.size = size;
-            e.head = head;
-        }
-    return write(entries);
-}
-
-void EarlierCopies::setDone(int number) {
-    QList<Entry> entries = read();
-    for (Entry& e : entries)
-        if (e.number == number) e.done = true;
-    // Should the record keep the entry unfinished, the segment still finds it by its size and head.
-    write(entries);
-}
-
-// A medium matches an entry when its archive is that entry's segment, or, for the last entry while its
-// segment has not taken the archive's name, when it holds no archive at all. Where two entries would
-// match, nothing is put back: the copies stay where they are.
-ZipControl::PutBack EarlierCopies::putBack() {
-    QList<Entry> entries = read();
-    if (entries.isEmpty() || !QFileInfo(QFileInfo(archive_).absolutePath()).isDir()) return {};
-    qsizetype found = -1;
-    const QFileInfo on(archive_);
-    if (on.isFile()) {
-        QFile f(archive_);
-        const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(kHeadSize) : QByteArray();
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries[i].size == on.size() && entries[i].head == head) {
-                if (found >= 0) return {};
-                found = i;
-            }
-    } else if (!on.exists() && !entries.last().done) {
-        found = entries.size() - 1;
-    }
-    if (found < 0) return {};
-    const QString copy = copyPath(entries[found].number);
-    const ZipControl::PutBack failed{ZipControl::PutBack::Failed, copy};
-    // Until the copy is back the medium holds no archive: the entry goes last, unfinished, so that a run
-    // killed meanwhile finds it again.
-    Entry entry = entries.takeAt(found);
-    entry.done = false;
-    entries.append(entry);
-    if (!write(entries)) return failed;
-    if (on.exists() && !QFile::remove(archive_)) return failed;
-    QFile from(copy);
-    if (!from.open(QIODevice::ReadOnly) ||
-        !writeDurably(archive_, [&](QFileDevice& out) { return copyAll(from, out); }, 0644))
-        return failed;
-    entries.removeLast();
-    write(entries);
-    QFile::remove(copy);
-    return {ZipControl::PutBack::Done, copy};
-}
-
-void EarlierCopies::clear() {
-    write({});
-    const QStringList copies =
-        QDir(folder_).entryList({stem_ + QStringLiteral("-earlier-*.") + suffix_}, QDir::Files | QDir::Hidden);
-    for (const QString& name : copies) QFile::remove(QDir(folder_).filePath(name));
-    syncToDisk(folder_);
-}
-
-ZipControl::PutBack ZipControl::putBackEarlier(const QString& archive) {
-    return EarlierCopies(nativePath(archive)).putBack();
-}
+PutBack ZipControl::putBackEarlier(const QString& archive) { return EarlierCopies(nativePath(archive)).putBack(); }
 
 // ---- zip: the media -------------------------------------------------------------------------------
 
 ZipControl::SetWriter::SetWriter(ZipControl& zip, const QString& archive, QFile& packed, const QByteArray& local,
                                  std::int64_t packedSize, std::function<QByteArray(std::uint32_t)> central,
                                  std::int64_t centralSize, std::int64_t size, const QString& overallText)
-    : zip_(zip), earlier_(archive), archive_(archive), folder_(QFileInfo(archive).absolutePath()), packed_(packed),
+    : zip_(zip), earlier_(archive, EarlierCopies::newBackupName()), archive_(archive), folder_(QFileInfo(archive).absolutePath()), packed_(packed),
       local_(local), packedSize_(packedSize), central_(std::move(central)), centralSize_(centralSize), size_(size),
       overallText_(overallText) {}
 
@@ -578,17 +404,26 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
     if ((old.exists() || old.isSymLink()) && !old.isFile())
         return failed(11, QStringLiteral("%1 on the disk in drive A: is not a file.").arg(old.fileName()));
     removeLeftWorkFile(archive_); // left by a backup that died
+    const QString full = QStringLiteral("The disk in drive A: is full.\r\n");
     const std::int64_t oldSize = old.isFile() ? old.size() : 0;
+    if (zip_.room(folder_) + oldSize < kMinRoom) return askBlank(full);
+    // The medium carries this backup's marker before anything on it changes: an earlier archive goes back
+    // only onto a medium that does.
+    if (!earlier_.mark(disk_)) {
+        if (errno != ENOSPC && errno != EDQUOT) return unwritable();
+        if (oldSize == 0) return askBlank(full);
+        // No room even for the marker beside the earlier archive: that archive makes way first, a copy of
+        // it kept.
+        if (!keep()) return askBlank(QString());
+        if (!QFile::remove(archive_) || !earlier_.mark(disk_)) return unwritable();
+    }
     std::int64_t free = zip_.room(folder_);
-    if (free < total() - from_) {
+    if (free < total() - from_ && QFileInfo(archive_).isFile()) {
         // No room for the rest of the backup beside the earlier archive: the earlier one makes way, once
         // a copy of it is kept.
-        if (free + oldSize < kMinRoom) return askBlank(QStringLiteral("The disk in drive A: is full.\r\n"));
-        if (oldSize > 0) {
-            if (!keep()) return askBlank(QString());
-            if (!QFile::remove(archive_)) return unwritable();
-            free = zip_.room(folder_);
-        }
+        if (!keep()) return askBlank(QString());
+        if (!QFile::remove(archive_)) return unwritable();
+        free = zip_.room(folder_);
     }
     segment_ = std::make_unique<DurableFile>(archive_, 0644);
     if (!segment_->create()) return unwritable();
@@ -686,14 +521,22 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
         if (kept_ && (!readStream(from_, head.data(), head.size()) || !earlier_.setSegment(kept_, written_, head)))
             return failed(7, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
     }
-    if (!segment_->commit()) return unwritable();
+    // Once the last segment has the archive's name the set is complete, whether or not the record is
+    // cleared after it: the record tells that segment first.
+    const SegmentIdentity segment = SegmentIdentity::of(segment_->workFile());
+    if (last && !earlier_.setLast(disk_, segment))
+        return failed(7, QStringLiteral("The folder %1 cannot be written.").arg(earlier_.folder()));
+    if (!segment_->commit()) {
+        if (last && SegmentIdentity::of(archive_) != segment) earlier_.setLast(-1, {});
+        return unwritable();
+    }
     segment_.reset();
     if (last) {
         earlier_.clear(); // the backup is complete: no earlier one is wanted back
         return {};
     }
     finished_.push_back(SegmentIdentity::of(archive_));
-    if (kept_) earlier_.setDone(kept_);
+    if (kept_) earlier_.setPlaced(kept_);
     from_ += written_;
     ++disk_;
     return {Next::Ask, 1,
@@ -704,14 +547,13 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::finish(bool last) {
 
 // A copy of the medium's archive, kept before the archive is deleted or replaced.
 bool ZipControl::SetWriter::keep() {
-    kept_ = earlier_.keep();
+    kept_ = earlier_.keep(disk_);
     return kept_ != 0;
 }
 
 ZipControl::SetWriter::Next ZipControl::SetWriter::askBlank(const QString& why) {
     const int error = errno;
-    segment_.reset();
-    earlier_.putBack();
+    leave();
     const QString reason =
         why.isEmpty() ? QStringLiteral("The backup on the disk in drive A: is not replaced, as no copy of it can be "
                                        "kept in %1 (%2).\r\n")
@@ -721,15 +563,20 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::askBlank(const QString& why) 
             reason + QStringLiteral("Insert a blank formatted disk as disk %1 of the backup and click OK.").arg(disk_ + 1)};
 }
 
-// A backup that stops leaves no work file, and the medium still in the drive as it was before the backup:
-// its earlier archive put back, or a segment this backup finished on it removed.
-void ZipControl::SetWriter::stop() {
+// A backup that stops leaves no work file, and the medium still in the drive as it was before the backup.
+void ZipControl::SetWriter::stop() { leave(); }
+
+// The medium in the drive as it was before this backup: its earlier archive put back, or a segment this
+// backup finished on it removed, and this backup's marker gone (unless a copy still waits to go back).
+// A medium without the marker is not touched.
+void ZipControl::SetWriter::leave() {
     segment_.reset();
-    if (earlier_.putBack().outcome == PutBack::Nothing &&
-        std::find(finished_.begin(), finished_.end(), SegmentIdentity::of(archive_)) != finished_.end()) {
+    const PutBack put = earlier_.putBack();
+    if (put.outcome == PutBack::Failed || !earlier_.markedByThisBackup()) return;
+    if (put.outcome == PutBack::Nothing &&
+        std::find(finished_.begin(), finished_.end(), SegmentIdentity::of(archive_)) != finished_.end())
         QFile::remove(archive_);
-        syncToDisk(folder_);
-    }
+    earlier_.unmark();
 }
 
 ZipControl::SetWriter::Next ZipControl::SetWriter::failed(int id, const QString& text) {
@@ -761,7 +608,7 @@ struct UnzipControl::SetInfo {
         if (id.size < 0) return false;
         for (const auto& [number, known] : seen)
             if ((number == disk) != (known == id)) return false;
-        return disk == 0 ? id.opensSet() : disk == disks - 1 || !id.opensSet();
+        return disk == 0 ? opensSet(id) : disk == disks - 1 || !opensSet(id);
     }
 };
 

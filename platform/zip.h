@@ -15,24 +15,26 @@
 // asked for.
 //
 // Each segment is written under a work name (platform::workFileOf the archive) and takes the archive's
-// name only once all of it is on the medium, so that a partial archive never looks complete. An earlier
+// name only once all of it is on the medium, so that a partial archive never looks complete. Before
+// anything on a medium changes, the writer marks it as a disk of this backup (keptcopies.h). An earlier
 // archive on a medium is deleted, or replaced by a segment that is not the last, only after a copy of it
-// is kept in the drive C: folder (owner-only, "kobudb-earlier-1.qdz", ..., with the record
-// "kobudb-earlier.txt" of what the backup left in its place). A backup that stops gives the medium in the
-// drive its earlier archive back; a medium that a backup killed or stopped elsewhere left without its
-// archive gets it back from ZipControl::putBackEarlier; once a backup is complete every copy goes.
+// is kept in the user's state folder with the record of what the backup left in its place (keptcopies.h).
+// A backup that stops gives the medium in the drive its earlier archive back, and takes off it what it
+// wrote there, only when the medium carries its marker; a medium that a backup killed or stopped
+// elsewhere left without its archive gets it back from ZipControl::putBackEarlier, when its marker names
+// that backup; once a backup is complete every copy goes.
 //
-// The writer's states, one medium at a time (n: the segment being written; "the copy": the copy of the
-// medium's earlier archive in C:):
+// The writer's states, one medium at a time (n: the segment being written; "the copy": the kept copy of
+// the medium's earlier archive; "marked": this backup's marker written on the medium):
 //
 //   state      event                                        next state       what stays on the disk
 //   Ask n      OK                                           Check n          -
 //   Ask n      Cancel                                       Stopped          (see Stopped)
 //   Check n    no medium (the first check: no request yet)  Ask n (Stopped)  -
 //   Check n    the medium holds a segment finished before   Ask n            that segment
-//   Check n    the rest fits beside what the medium holds   Write n          the earlier archive
-//   Check n    it does not, and it holds an earlier one     Write n          the copy first, then the earlier
-//                                                                            archive deleted
+//   Check n    the rest fits beside what the medium holds   Write n          marked; the earlier archive
+//   Check n    it does not, and it holds an earlier one     Write n          marked, the copy kept, then the
+//                                                                            earlier archive deleted
 //   Check n    ... but no copy can be kept, or the medium   Ask n (blank)    the earlier archive
 //              has no room at all
 //   Write n    the stream and the tail all written          Finish last      work file
@@ -45,14 +47,15 @@
 //   Finish n   an earlier archive still there, no copy of   Ask n (blank)    the earlier archive; work file
 //              it can be kept                                                removed
 //   Finish n   renamed (a copy recorded with the segment)   Ask n+1          segment n
-//   Finish     the last segment renamed                     Done             the archive complete; every
-//                                                                            copy removed
+//   Finish     the last segment renamed (recorded first)    Done             the archive complete; every
+//                                                                            copy and the marker removed
 //   any        a failure, or Cancel                         Stopped          no work file; the medium in the
-//                                                                            drive as it was (its earlier
-//                                                                            archive put back, or the segment
-//                                                                            left on a blank medium removed);
+//                                                                            drive as it was when marked (its
+//                                                                            earlier archive put back, or the
+//                                                                            segment left on a blank medium
+//                                                                            removed; the marker removed);
 //                                                                            the copies of media that left
-//                                                                            the drive stay in C:
+//                                                                            the drive stay kept
 //
 // What the writer keeps besides the medium and the copies: where the segment starts in the archive, the
 // segment's room and what it took, whether the archive spans, which copy is the medium's, and the
@@ -69,15 +72,15 @@
 // Event 9 reports the step at work (its text and percentage), event 10 the whole operation.
 // Messages (event 11) - id, flags, text; a failure stops the operation with a non-zero status. Each id
 // has one meaning; the text says what the message is about.
-//   zip    0 insert a blank medium: the one in the drive is full, or its archive cannot be kept in drive
-//            C: (OK/Cancel, 49)
+//   zip    0 insert a blank medium: the one in the drive is full, or its archive cannot be kept (OK/Cancel,
+//            49)
 //          1 insert medium n: the one before is full, or the drive holds none or one of this backup
 //            already written (OK/Cancel, 49)
 //          2 no medium in the drive (16)             3 the file to add cannot be read (16)
 //          4 the medium cannot be written (16)       5 the file to add is too large for a zip archive (16)
 //          6 cancelled by the user (16)
-//          7 a folder in drive C: cannot be written: the work folder has no room for the compression, or
-//            the record of the kept copies cannot be written (16)
+//          7 a folder of the program's work cannot be written: the work folder has no room for the
+//            compression, or the record of the kept copies cannot be written (16)
 //         10 the archive does not fit on the medium, and spanning is not allowed (16)
 //         11 something that is not a file (a folder, a pipe, a device) has the archive's name (16)
 //   unzip  0 insert the last medium of the set (OK/Cancel, 49)
@@ -94,6 +97,8 @@
 // A handler that leaves the response at -1 lets the component show the message itself (a message box
 // with the event's text, flags and title); the answer of that box is the response.
 #pragma once
+
+#include "platform/keptcopies.h"
 
 #include <QMap>
 #include <QObject>
@@ -174,13 +179,9 @@ class ZipControl : public Component {
     explicit ZipControl(QObject* parent, const QString& name = QStringLiteral("DZIP1"));
 
     // Puts back onto the medium in the drive the earlier archive that a backup deleted or replaced on it,
-    // when the medium holds what that backup left there in its place (nothing, or a segment of a set that
-    // was never finished). `archive`: the archive's Windows path. `copy` names the kept copy, which stays
-    // where it is when it could not be put back.
-    struct PutBack {
-        enum Outcome { Nothing, Done, Failed } outcome = Nothing;
-        QString copy;
-    };
+    // when the medium is the one that backup wrote and holds what it left there in its place (see
+    // keptcopies.h). `archive`: the archive's Windows path.
+    using PutBack = platform::zip::PutBack;
     static PutBack putBackEarlier(const QString& archive);
 
   protected:

@@ -289,6 +289,13 @@ void frmBackup::PrepareData() {
 
 void frmBackup::PutEarlierBackupBack() {
     const ZipControl::PutBack put = ZipControl::putBackEarlier(kArchive);
+    if (!put.gone.isEmpty())
+        MsgBox(joinLines(QStringList{QStringLiteral("A backup that did not finish had replaced an earlier backup on a disk."),
+                                     QStringLiteral("The copy of that earlier backup kept in")} +
+                         put.gone +
+                         QStringList{QStringLiteral("is no longer there, so it cannot be put back on its disk."), QString(),
+                                     QStringLiteral("Press the Ok Button to return.")}),
+               vbExclamation, kBackupTitle);
     if (put.outcome == ZipControl::PutBack::Done)
         MsgBox(joinLines({QStringLiteral("A backup onto the disk in drive A: did not finish."),
                           QStringLiteral("The backup that was on that disk before it has been put back on it."),

@@ -3,7 +3,9 @@
 // step of the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it,
 // a medium of $KOBU_TEST_FLOPPY bytes when that is set; its steps "backup-writing" each time the write
 // onto a disk moves on, "backup-disk-written" when all of a disk's part is written, before it takes the
-// archive's name, and "backup-asks" when the next disk is asked for) in the program folder and kills
+// archive's name, "backup-asks" when the next disk is asked for, "backup-renamed" when a work file has taken
+// the archive's name; with $KOBU_TEST_DRIVE naming the folder of a test's floppy drive, the disk in the
+// drive is taken out at each request, and disk $KOBU_TEST_NEXT_DISK of its store put in) in the program folder and kills
 // itself with SIGKILL when the named step is done for the given time. Exits with 3 when the step never
 // came.
 //
@@ -20,6 +22,7 @@
 #include "platform/zip.h"
 #include "services/dbfiles.h"
 #include "services_fixture.h"
+#include "support/floppy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +31,18 @@
 
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
+#include <memory>
 #include <unistd.h>
+
+// Each rename, as the C library makes it; a file that takes the archive's name is a step.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    const int result = next(from, to);
+    if (result == 0 && QByteArray(from).endsWith("/kobudb.qdz.new") && QByteArray(to).endsWith("/kobudb.qdz"))
+        kobu::services::stepDone("backup-renamed");
+    return result;
+}
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -49,8 +63,15 @@ int main(int argc, char** argv) {
 
     testing::ResizerRegistration registration;
     platform::App::setPath(QString::fromLocal8Bit(argv[1]));
-    platform::setMsgBoxResponder([](const platform::MsgBoxCall& call) {
+    std::unique_ptr<testing::FloppyDrive> drive;
+    if (qEnvironmentVariableIsSet("KOBU_TEST_DRIVE"))
+        drive = std::make_unique<testing::FloppyDrive>(qEnvironmentVariable("KOBU_TEST_DRIVE"));
+    platform::setMsgBoxResponder([&drive](const platform::MsgBoxCall& call) {
         if (call.flags == 49) kobu::services::stepDone("backup-asks"); // a medium request
+        if (call.flags == 49 && drive) {
+            drive->takeOutLast();
+            drive->insert(qEnvironmentVariableIntValue("KOBU_TEST_NEXT_DISK"));
+        }
         return (call.flags & 0x7) == platform::vbYesNo ? int(platform::vbYes) : int(platform::vbOK);
     });
     testing::registerProgramWindows();

@@ -56,6 +56,9 @@ const QString kRestoreFailed = QStringLiteral(
     "The Restore System Failed To Read The Floppy Drive.\r\n\r\nPossible Causes.\r\nNo Floppy In The Drive or Is "
     "Damaged\r\nFloppy Drive Not Responding\r\n\r\nAfter fixing the problem, please restart the Restore "
     "again.\r\nPress the Ok Button to return.");
+const QString kPutBack = QStringLiteral("A backup onto the disk in drive A: did not finish.\r\nThe backup that was "
+                                         "on that disk before it has been put back on it.\r\n\r\nPress the Ok "
+                                         "Button to return.");
 const QString kNotOurs = QStringLiteral("The backup on the floppy is not a Zantiv Video Library database.\r\n\r\n"
                                         "Your existing database has not been changed.\r\nPress the Ok Button to return.");
 
@@ -119,9 +122,9 @@ class BackupTest : public ScreenTest<frmBackup> {
     std::unique_ptr<FloppyDrive> drive; // it answers the message boxes
 
     QString kobu() const { return folder->file(QStringLiteral("kobu.mdb")); }
-    // The copies of earlier backups kept in drive C:, and their record.
+    // The copies of earlier backups kept in the user's state folder, and their record.
     QStringList keptCopies() const {
-        return QDir(drive->c()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files | QDir::Dirs);
+        return QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files | QDir::Dirs);
     }
     QString staged() const { return drive->c() + QStringLiteral("/$dirzip$/kobu.mdb"); }
 
@@ -130,6 +133,27 @@ class BackupTest : public ScreenTest<frmBackup> {
         drive->serve(screen->DZIP1, true);
         button("Command1")->click();
         drive->takeOutLast();
+    }
+    // A backup made onto a blank disk, the database grown by `growth` random bytes, and the screen opened
+    // again on floppies with that backup's disk in the drive; the hash of that disk.
+    QByteArray reopenOverEarlierBackup(int growth) {
+        open();
+        backUp();
+        const QByteArray earlier = hashOf(drive->disk(1));
+        unloadScreens({"frmBackup"});
+        folder->sqlite(QStringLiteral("kobu.mdb"),
+                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(growth));
+        open();
+        screen->DZIP1->setMediumCapacity(kFloppy);
+        drive->insert(1);
+        return earlier;
+    }
+    // The screen opened with that disk of the store in the drive.
+    void openWithDisk(int disk) {
+        drive->insert(disk);
+        drive->clear();
+        drive->serve(nullptr, true);
+        open();
     }
     void restore() {
         drive->serve(screen->DUNZIP1, false);
@@ -502,7 +526,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         unloadScreens({"frmBackup"});
         folder->sqlite(QStringLiteral("kobu.mdb"),
                        QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(growth));
-        QVERIFY(QDir().mkdir(drive->c() + QStringLiteral("/kobudb-earlier-1.qdz")));
+        QVERIFY(QDir().mkdir(zip::keptCopiesFolder(true) + QStringLiteral("/kobudb-earlier-1.qdz")));
         open();
         screen->DZIP1->setMediumCapacity(limit ? 0 : kFloppy);
         screen->DZIP1->setMediumLimit(limit);
@@ -514,7 +538,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls().size(), 2);
         QCOMPARE(drive->calls()[0].text.section(QLatin1String("\r\n"), 0, 0),
                  QStringLiteral("The backup on the disk in drive A: is not replaced, as no copy of it can be kept in "
-                                "%1 (Is a directory).").arg(drive->c()));
+                                "%1 (Is a directory).").arg(zip::keptCopiesFolder()));
         QCOMPARE(drive->calls()[0].text.section(QLatin1String("\r\n"), 1),
                  QStringLiteral("Insert a blank formatted disk as disk 1 of the backup and click OK."));
         QCOMPARE(drive->calls()[1].text, kBackupFailed);
@@ -528,15 +552,7 @@ class BackupTest : public ScreenTest<frmBackup> {
     // waits in drive C: until disk 1 is in the drive again when the screen opens: it is put back then,
     // and the screen says so.
     void earlierBackupPutBackWhenItsDiskReturns() {
-        open();
-        backUp();
-        const QByteArray earlier = hashOf(drive->disk(1));
-        unloadScreens({"frmBackup"});
-        folder->sqlite(QStringLiteral("kobu.mdb"),
-                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(3300000))"));
-        open();
-        screen->DZIP1->setMediumCapacity(kFloppy);
-        drive->insert(1);
+        const QByteArray earlier = reopenOverEarlierBackup(3300000);
         QList<MsgBoxCall> calls;
         setMsgBoxResponder([&](const MsgBoxCall& call) {
             calls << call;
@@ -549,26 +565,105 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(calls.size(), 3); // disk 2, disk 3 (Cancel), the failure
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(keptCopies().size(), 2); // the copy and its record, readable by their owner only
+        // ... in the state folder the test names, in a folder of this program folder's own, which names it
+        QVERIFY(zip::keptCopiesFolder().startsWith(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/kobu/")));
+        QCOMPARE(fileBytes(zip::keptCopiesFolder() + QStringLiteral("/folder.txt")),
+                 QFile::encodeName(folder->path()) + '\n');
+        for (const QString& kept : {zip::keptCopiesFolder(), QFileInfo(zip::keptCopiesFolder()).path()}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(kept).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        }
         for (const QString& kept : keptCopies()) {
             struct stat st {};
-            QCOMPARE(::stat(QFile::encodeName(drive->c() + u'/' + kept).constData(), &st), 0);
+            QCOMPARE(::stat(QFile::encodeName(zip::keptCopiesFolder() + u'/' + kept).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0600));
         }
         unloadScreens({"frmBackup"});
 
-        drive->insert(2); // disk 1 of the cancelled backup (the drive's store keeps the earlier backup as disk 1)
-        drive->clear();
-        drive->serve(nullptr, true);
-        open();
-        QCOMPARE(texts(), QStringList{QStringLiteral("A backup onto the disk in drive A: did not finish.\r\nThe backup "
-                                                     "that was on that disk before it has been put back on it.\r\n\r\n"
-                                                     "Press the Ok Button to return.")});
+        openWithDisk(2); // disk 1 of the cancelled backup (the drive's store keeps the earlier backup as disk 1)
+        QCOMPARE(texts(), QStringList{kPutBack});
         QCOMPARE(drive->calls()[0].title, kCaption);
         QCOMPARE(hashOf(drive->archive()), earlier);
         QCOMPARE(keptCopies(), QStringList());
         drive->clear();
         restore();
         QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
+    }
+
+    // An earlier backup goes back only onto the disk it was taken from. Two backups of the same database
+    // in one screen: the first onto the blank disks X1 and X2, the second onto Y1, whose earlier backup
+    // makes way for its first part. Given X1 when disk 2 is asked for (its first part the same byte for
+    // byte), then Cancel: X1 keeps the first backup; Y1 gets its own back once it is in the drive again.
+    void earlierBackupGoesBackOnlyToItsDisk() {
+        folder->sqlite(QStringLiteral("kobu.mdb"),
+                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(2000000))"));
+        QFile y1(drive->archive());
+        QVERIFY(y1.open(QIODevice::WriteOnly));
+        y1.write(QByteArray(1400000, 'Y'));
+        y1.close();
+        const QByteArray earlier = hashOf(drive->archive());
+        drive->takeOutLast(); // Y1 is disk 1 of the store
+        open();
+        screen->DZIP1->setMediumCapacity(kFloppy);
+        backUp(); // X1 and X2: disks 2 and 3
+        QCOMPARE(drive->disks(), 3);
+        QCOMPARE(texts(), QStringList{kBackupDone});
+        const QByteArray x1 = hashOf(drive->disk(2));
+        QCOMPARE(drive->onDisk(2), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker}));
+        QCOMPARE(drive->onDisk(3), QStringList{QStringLiteral("kobudb.qdz")}); // the set complete: its marker gone
+
+        drive->insert(1);
+        QList<MsgBoxCall> calls;
+        setMsgBoxResponder([&](const MsgBoxCall& call) {
+            calls << call;
+            if (call.flags != 49) return int(vbOK);
+            if (calls.size() > 1) return int(vbCancel); // X1 taken for disk 1 of this backup: Cancel
+            drive->takeOutLast();                       // Y1 out (disk 4), X1 in
+            drive->insert(2);
+            return int(vbOK);
+        });
+        button("Command1")->click();
+        QCOMPARE(calls.size(), 3);
+        QVERIFY(calls[1].text.startsWith(QLatin1String("The disk in drive A: is disk 1 of the backup.")));
+        QCOMPARE(calls[2].text, kBackupFailed);
+        QCOMPARE(hashOf(drive->archive()), x1);
+        QCOMPARE(drive->inDrive(), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker}));
+        QCOMPARE(keptCopies().size(), 2);
+        unloadScreens({"frmBackup"});
+
+        drive->takeOutLast(); // X1 back in the store, as disk 5
+        openWithDisk(4);      // Y1
+        QCOMPARE(texts(), QStringList{kPutBack});
+        QCOMPARE(hashOf(drive->archive()), earlier);
+        QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QCOMPARE(keptCopies(), QStringList());
+    }
+
+    // A copy that is no longer there (a cleaner, the user) is named once; the record forgets it, and the
+    // screen does not speak of it again.
+    void goneCopyToldOnce() {
+        reopenOverEarlierBackup(3300000);
+        drive->cancelMedia = true;
+        drive->otherDisk = "another disk's file"; // disk 1 of the cancelled backup leaves the drive
+        drive->serve(screen->DZIP1, true);
+        button("Command1")->click();
+        unloadScreens({"frmBackup"});
+        const QString copy = zip::keptCopiesFolder() + QStringLiteral("/kobudb-earlier-1.qdz");
+        QVERIFY(QFile::remove(copy));
+        drive->cancelMedia = false;
+        for (int visit = 0; visit < 2; ++visit) {
+            drive->clear();
+            open();
+            unloadScreens({"frmBackup"});
+            QCOMPARE(texts(), visit == 0 ? QStringList{QStringLiteral(
+                                               "A backup that did not finish had replaced an earlier backup on a disk.\r\n"
+                                               "The copy of that earlier backup kept in\r\n%1\r\nis no longer there, "
+                                               "so it cannot be put back on its disk.\r\n\r\nPress the Ok Button to "
+                                               "return.").arg(copy)}
+                                         : QStringList());
+        }
+        QCOMPARE(keptCopies(), QStringList());
     }
 
     // A replace that the disk refuses to sync is a failure, and the earlier file stays: the backup's on

@@ -45,15 +45,25 @@ class CrashTest : public QObject {
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
     }
 
-    // Opens the backup screen, clicks Backup (Command1) or Restore (Command2) with the drive answering,
-    // and closes the screen.
-    static void clickOnBackupScreen(FloppyDrive& drive, const char* button) {
-        const bool backingUp = qstrcmp(button, "Command1") == 0;
+    // Opens the backup screen, clicks Backup (Command1) or Restore (Command2) with the drive answering
+    // (no button: the screen only opened), and closes the screen. `capacity`: the disks' size when above 0.
+    static void clickOnBackupScreen(FloppyDrive& drive, const char* button, qint64 capacity = 0) {
+        const bool backingUp = !button || qstrcmp(button, "Command1") == 0;
         kobu::screens::show(QStringLiteral("frmBackup"));
         platform::Form* screen = kobu::screens::loaded(QStringLiteral("frmBackup"));
-        drive.serve(screen->findChild<platform::zip::Component*>(backingUp ? "DZIP1" : "DUNZIP1"), backingUp);
-        screen->findChild<CommandButton*>(QString::fromLatin1(button))->click();
+        auto* component = screen->findChild<platform::zip::Component*>(backingUp ? "DZIP1" : "DUNZIP1");
+        component->setMediumCapacity(capacity);
+        drive.serve(component, backingUp);
+        if (button) screen->findChild<CommandButton*>(QString::fromLatin1(button))->click();
         screen->Unload();
+    }
+
+    // The names and bytes of the files on the disk in the drive.
+    static QMap<QString, QByteArray> driveContents(const FloppyDrive& drive) {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(drive.a()).entryList(QDir::Files | QDir::Hidden))
+            files[name] = fileBytes(drive.a() + u'/' + name);
+        return files;
     }
 
   private slots:
@@ -378,8 +388,7 @@ class CrashTest : public QObject {
         QVERIFY(disk.open(QIODevice::ReadOnly));
         QCOMPARE(disk.readAll(), earlierBackup);
         disk.close();
-        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("kobudb.qdz"), QStringLiteral("kobudb.qdz.new")}));
+        QCOMPARE(drive.inDrive(), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker, QStringLiteral("kobudb.qdz.new")}));
         clickOnBackupScreen(drive, "Command2"); // the disk holds its earlier backup whole: nothing is put back on it
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
         clickOnBackupScreen(drive, "Command1");
@@ -392,21 +401,30 @@ class CrashTest : public QObject {
 
     // Killed where the disk has lost its earlier backup: that backup was deleted to make room (killed
     // before the new one takes its name), or replaced by the first part of a set (killed at the request
-    // for disk 2). A copy of it was kept in drive C:: the next Backup and Restore screen puts it back,
-    // says so, and the backup restores; the copy is gone once it is back.
+    // for disk 2). A copy of it was kept: the next Backup and Restore screen opened with that disk puts it
+    // back, says so, and the backup restores; the copy is gone once it is back. Opened first with another
+    // disk (a blank one, one with the user's letter, one whose backup is the same byte for byte), the
+    // screen writes nothing on it and says nothing.
     void killedWhereTheEarlierBackupMadeWay_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("growth"); // random bytes of the database at the backup that is killed
         QTest::addColumn<QStringList>("left"); // what the killed backup left on the disk
-        QTest::newRow("no room for both, killed before the rename")
-            << "backup-disk-written" << 780000 << QStringList{QStringLiteral("kobudb.qdz.new")};
-        QTest::newRow("killed at the request for disk 2")
-            << "backup-asks" << 2000000 << QStringList{QStringLiteral("kobudb.qdz")};
+        QTest::addColumn<QString>("other");    // the disk in the drive when the screen opens first
+        const QString mark = FloppyDrive::kMarker;
+        const QStringList deleted{mark, QStringLiteral("kobudb.qdz.new")}, replaced{QStringLiteral("kobudb.qdz"), mark};
+        QTest::newRow("no room for both, killed before the rename") << "backup-disk-written" << 780000 << deleted << "";
+        QTest::newRow("killed at the request for disk 2") << "backup-asks" << 2000000 << replaced << "";
+        QTest::newRow("killed before the rename, a blank disk first") << "backup-disk-written" << 780000 << deleted << "blank";
+        QTest::newRow("killed before the rename, the user's letter first")
+            << "backup-disk-written" << 780000 << deleted << "letter";
+        QTest::newRow("killed at the request for disk 2, a disk with the same part first")
+            << "backup-asks" << 2000000 << replaced << "same";
     }
     void killedWhereTheEarlierBackupMadeWay() {
         QFETCH(QString, step);
         QFETCH(int, growth);
         QFETCH(QStringList, left);
+        QFETCH(QString, other);
         ProgramFolder folder;
         folder.writeSample(QStringLiteral("kobu.mdb"), 60);
         folder.sqlite(QStringLiteral("kobu.mdb"),
@@ -430,9 +448,29 @@ class CrashTest : public QObject {
         folder.sqlite(QStringLiteral("kobu.mdb"),
                       QStringLiteral("DELETE FROM BORR; UPDATE Padding SET B = randomblob(%1)").arg(growth));
         killedAt(folder, QStringLiteral("backup"), step, 1);
-        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), left);
-        QCOMPARE(QDir(drive.c()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
+        QCOMPARE(drive.inDrive(), left);
+        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
 
+        if (!other.isEmpty()) {
+            const QByteArray part = fileBytes(drive.archive());
+            drive.takeOutLast();
+            if (other == QLatin1String("letter")) {
+                QFile letter(drive.a() + QStringLiteral("/letter.txt"));
+                QVERIFY(letter.open(QIODevice::WriteOnly));
+                letter.write("Dear Anna,\n");
+            } else if (other == QLatin1String("same")) { // the part the killed backup left, byte for byte
+                QFile same(drive.archive());
+                QVERIFY(same.open(QIODevice::WriteOnly));
+                same.write(part);
+            }
+            const auto before = driveContents(drive);
+            drive.clear();
+            clickOnBackupScreen(drive, nullptr, 1457664);
+            QCOMPARE(drive.calls().size(), 0);
+            QCOMPARE(driveContents(drive), before);
+            QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
+            drive.insert(drive.disks()); // the disk the killed backup wrote
+        }
         drive.clear();
         drive.serve(nullptr, true);
         run(nullptr, true); // the screen opened again, and left
@@ -443,9 +481,61 @@ class CrashTest : public QObject {
         QCOMPARE(drive.calls()[0].flags, 64);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         QCOMPARE(fileBytes(drive.archive()), earlierBackup);
-        QCOMPARE(QDir(drive.c()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
         run("Command2", false);
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
+    }
+
+    // A set whose last part has taken the archive's name is complete, also when the backup is killed
+    // before its record of the kept copies is cleared: two disks that held the two parts of an earlier
+    // backup, killed right after disk 2's rename. Opened with disk 1, the screen puts nothing back over
+    // its part; opened with disk 2, it knows the set complete and lets the copies go. The rows: disk 2's
+    // earlier part made way (a copy kept), or had room beside the new one until the rename replaced it.
+    void killedOnceTheLastPartHasItsName_data() {
+        QTest::addColumn<int>("earlier"); // random bytes of the database at the earlier backup
+        QTest::addColumn<int>("kept");    // files kept after the kill: the copies and the record
+        QTest::newRow("both earlier parts made way") << 2700000 << 3;
+        QTest::newRow("disk 2 had room for both") << 1700000 << 2;
+    }
+    void killedOnceTheLastPartHasItsName() {
+        QFETCH(int, earlier);
+        QFETCH(int, kept);
+        constexpr qint64 kFloppy = 1457664;
+        ProgramFolder folder;
+        folder.writeSample(QStringLiteral("kobu.mdb"), 60);
+        folder.sqlite(QStringLiteral("kobu.mdb"),
+                      QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(earlier));
+        FloppyDrive drive;
+        clickOnBackupScreen(drive, "Command1", kFloppy); // the earlier backup: disk 1 of the store, and disk 2
+        drive.takeOutLast();
+        QCOMPARE(drive.disks(), 2);
+        folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("UPDATE Padding SET B = randomblob(2000000)"));
+        drive.insert(1);
+        qputenv("KOBU_TEST_FLOPPY", QByteArray::number(kFloppy));
+        qputenv("KOBU_TEST_DRIVE", QFile::encodeName(drive.root()));
+        qputenv("KOBU_TEST_NEXT_DISK", "2");
+        const auto unset = qScopeGuard([] {
+            for (const char* name : {"KOBU_TEST_FLOPPY", "KOBU_TEST_DRIVE", "KOBU_TEST_NEXT_DISK"}) qunsetenv(name);
+        });
+        killedAt(folder, QStringLiteral("backup"), QStringLiteral("backup-renamed"), 2);
+        drive.takeOutLast(); // disk 2 of the new set: disk 4 of the store; its disk 1 is disk 3
+        QCOMPARE(drive.disks(), 4);
+        const QByteArray first = fileBytes(drive.disk(3)), last = fileBytes(drive.disk(4));
+        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), kept);
+
+        drive.insert(3);
+        drive.clear();
+        clickOnBackupScreen(drive, nullptr, kFloppy);
+        QCOMPARE(drive.calls().size(), 0);
+        QCOMPARE(fileBytes(drive.archive()), first);
+        drive.takeOutLast();
+        drive.insert(4);
+        drive.clear();
+        clickOnBackupScreen(drive, nullptr, kFloppy);
+        QCOMPARE(drive.calls().size(), 0);
+        QCOMPARE(fileBytes(drive.archive()), last);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
     }
 };
 

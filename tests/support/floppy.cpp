@@ -3,6 +3,8 @@
 #include "platform/zip.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTest>
 
@@ -14,34 +16,78 @@ namespace {
 constexpr int kMediumFlags = 49;
 }
 
-FloppyDrive::FloppyDrive() {
-    QDir(dir_.path()).mkpath(QStringLiteral("a"));
-    QDir(dir_.path()).mkpath(QStringLiteral("c"));
-    QDir(dir_.path()).mkpath(QStringLiteral("store"));
+FloppyDrive::FloppyDrive() : FloppyDrive(QString()) {}
+
+FloppyDrive::FloppyDrive(const QString& root) : root_(root.isEmpty() ? dir_.path() : root) {
+    QDir(root_).mkpath(QStringLiteral("a"));
+    QDir(root_).mkpath(QStringLiteral("c"));
+    QDir(root_).mkpath(QStringLiteral("store"));
     qputenv("KOBU_DRIVE_A", QFile::encodeName(a()));
     qputenv("KOBU_DRIVE_C", QFile::encodeName(c()));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(root_ + QStringLiteral("/state")));
 }
 
 FloppyDrive::~FloppyDrive() {
     platform::setMsgBoxResponder({});
     qunsetenv("KOBU_DRIVE_A");
     qunsetenv("KOBU_DRIVE_C");
+    qunsetenv("XDG_STATE_HOME");
 }
 
 QString FloppyDrive::disk(int number) const {
-    return dir_.filePath(QStringLiteral("store/disk%1").arg(number));
+    return root_ + QStringLiteral("/store/disk%1").arg(number);
 }
 
+int FloppyDrive::stored() const {
+    int n = 0;
+    while (QFileInfo::exists(disk(n + 1)) || QFileInfo::exists(disk(n + 1) + QStringLiteral(".files"))) ++n;
+    return n;
+}
+
+namespace {
+// The names of the files in a folder, sorted, a backup's marker given as kMarker.
+QStringList namesIn(const QString& folder, const QString& archive = {}) {
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        names << (QRegularExpression(QStringLiteral("^kobudb\\.qdz\\..+-[0-9]+\\.mark$")).match(name).hasMatch()
+                      ? FloppyDrive::kMarker
+                      : name);
+    if (!archive.isEmpty() && QFileInfo::exists(archive)) names << QStringLiteral("kobudb.qdz");
+    names.sort();
+    return names;
+}
+} // namespace
+
+const QString FloppyDrive::kMarker = QStringLiteral("kobudb.qdz.*.mark");
+
+QStringList FloppyDrive::onDisk(int number) const { return namesIn(disk(number) + QStringLiteral(".files"), disk(number)); }
+
+QStringList FloppyDrive::inDrive() const { return namesIn(a()); }
+
 void FloppyDrive::takeOutLast() {
-    if (QFile::exists(archive())) {
-        QFile::remove(disk(disks_ + 1));
-        QVERIFY(QFile::rename(archive(), disk(++disks_)));
+    const QStringList names = QDir(a()).entryList(QDir::Files | QDir::Hidden);
+    if (names.isEmpty()) return;
+    disks_ = stored() + 1;
+    const QString files = disk(disks_) + QStringLiteral(".files");
+    QDir(files).removeRecursively();
+    QFile::remove(disk(disks_));
+    for (const QString& name : names) {
+        if (name == QLatin1String("kobudb.qdz")) {
+            QVERIFY(QFile::rename(archive(), disk(disks_)));
+        } else {
+            QDir().mkpath(files);
+            QVERIFY(QFile::rename(a() + u'/' + name, files + u'/' + name));
+        }
     }
 }
 
 void FloppyDrive::insert(int number) {
-    QFile::remove(archive());
-    QVERIFY(QFile::copy(disk(number == 0 ? disks_ : number), archive()));
+    if (number == 0) number = stored();
+    for (const QString& name : QDir(a()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(a() + u'/' + name);
+    if (QFileInfo::exists(disk(number))) QVERIFY(QFile::copy(disk(number), archive()));
+    const QString files = disk(number) + QStringLiteral(".files");
+    for (const QString& name : QDir(files).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(QFile::copy(files + u'/' + name, a() + u'/' + name));
 }
 
 void FloppyDrive::serve(platform::zip::Component* component, bool backingUp) {

@@ -1,6 +1,7 @@
-// The floppy drive of the backup tests: drive A: and drive C: as temporary folders, and a user who
-// changes disks when a zip component asks for the next one. Each disk taken out of the drive is kept in
-// a store folder as disk1, disk2, ...; the last one stays in the drive.
+// The floppy drive of the backup tests: drive A:, drive C: and the user's state folder ($XDG_STATE_HOME)
+// as temporary folders, and a user who changes disks when a zip component asks for the next one. A disk
+// is all the files of drive A:; each disk taken out of the drive is kept in a store folder as disk1,
+// disk2, ... (its archive; its other files in disk1.files, ...); the last one stays in the drive.
 #pragma once
 
 #include "platform/runtime.h"
@@ -18,17 +19,26 @@ namespace testing {
 class FloppyDrive {
   public:
     FloppyDrive();
+    // The drive of another process's test, whose folders are under `root`.
+    explicit FloppyDrive(const QString& root);
     ~FloppyDrive();
 
-    QString a() const { return dir_.filePath(QStringLiteral("a")); }
-    QString c() const { return dir_.filePath(QStringLiteral("c")); }
+    QString root() const { return root_; }
+    QString a() const { return root_ + QStringLiteral("/a"); }
+    QString c() const { return root_ + QStringLiteral("/c"); }
     QString archive() const { return a() + QStringLiteral("/kobudb.qdz"); }
-    QString disk(int number) const; // the stored disk of that number (1-based)
+    QString disk(int number) const; // the stored disk's archive, of that number (1-based)
+    // The names of the files on that stored disk, and in the drive, sorted; a backup's marker (its name
+    // holds the backup's random name) given as kMarker.
+    QStringList onDisk(int number) const;
+    QStringList inDrive() const;
+    static const QString kMarker;
     int disks() const { return disks_; }
+    int stored() const; // the number of disks in the store
 
     // The disks of a finished backup: the last one is taken out of the drive too.
     void takeOutLast();
-    // Puts disk `number` into the drive (0: the last one).
+    // Puts disk `number` into the drive (0: the last one), in place of what the drive held.
     void insert(int number);
 
     // Answers message boxes: a medium request of `component` (OK/Cancel with the exclamation icon) by
@@ -46,6 +56,7 @@ class FloppyDrive {
 
   private:
     QTemporaryDir dir_;
+    const QString root_;
     int disks_ = 0;
     QQueue<int> answers_;
     QList<platform::MsgBoxCall> calls_;
