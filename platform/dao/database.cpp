@@ -84,10 +84,6 @@ bool standsAt(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-} // namespace
-
-namespace {
-
 // What the first 100 bytes of a database file say about its journal: a file in rollback mode (read and
 // write versions 1) keeps no -wal, and the pages of a file in write-ahead mode have the size given.
 struct FileHeader {
