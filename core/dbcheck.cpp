@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -72,6 +73,30 @@ DatabaseFault::Kind writeFault(const QString& file) {
     return DatabaseFault::None;
 }
 
+// What the file declares beyond the program's tables that would act on the program's writes: a trigger
+// (on any table), or for one of the tables a check, a strict table or a table without row ids. An index
+// or a view changes nothing the program writes, and is welcome.
+DatabaseFault extraRule(Reader& db, const std::vector<SchemaTable>& tables) {
+    DatabaseFault fault;
+    db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name LIMIT 1", {},
+             [&](sqlite3_stmt* s) { fault = {DatabaseFault::ExtraRule, text(s, 0), QStringLiteral("trigger")}; });
+    static const QRegularExpression check(QStringLiteral("\\bCHECK\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const SchemaTable& table : tables) {
+        if (fault) break;
+        db.query("SELECT name, wr, strict, (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = t.name) "
+                 "FROM pragma_table_list AS t WHERE t.schema = 'main' AND t.type = 'table' AND t.name = ?1 COLLATE NOCASE",
+                 table.name, [&](sqlite3_stmt* s) {
+                     const QString what = sqlite3_column_int(s, 1) ? QStringLiteral("without rowid")
+                                          : sqlite3_column_int(s, 2) ? QStringLiteral("strict")
+                                          : check.match(text(s, 3)).hasMatch() ? QStringLiteral("check")
+                                                                               : QString();
+                     if (!what.isEmpty()) fault = {DatabaseFault::ExtraRule, text(s, 0), what};
+                 });
+    }
+    return fault;
+}
+
 } // namespace
 
 DatabaseFault CheckProgramDatabase(const QString& path, const std::vector<SchemaTable>& required, PageCheck pages,
@@ -109,6 +134,7 @@ DatabaseFault CheckProgramDatabase(const QString& path, const std::vector<Schema
                 break;
             }
     }
+    if (!fault && !db.fault()) fault = extraRule(db, required);
     if (!fault && db.fault()) fault.kind = db.fault();
     if (!fault && use == Use::Write) fault.kind = writeFault(native);
     return fault;
@@ -144,6 +170,16 @@ QString faultText(const DatabaseFault& fault) {
     case DatabaseFault::MissingColumn:
         return QStringLiteral("It is not a Zantiv Video Library database: its table %1 has no field %2.")
             .arg(fault.table, fault.column);
+    case DatabaseFault::ExtraRule: {
+        const QString declared = fault.column == QLatin1String("trigger")
+                                     ? QStringLiteral("it declares the trigger %1").arg(fault.table)
+                                 : fault.column == QLatin1String("check")
+                                     ? QStringLiteral("its table %1 declares a check").arg(fault.table)
+                                 : fault.column == QLatin1String("strict")
+                                     ? QStringLiteral("its table %1 is declared strict").arg(fault.table)
+                                     : QStringLiteral("its table %1 is declared without row ids").arg(fault.table);
+        return QStringLiteral("It is not a Zantiv Video Library database: %1.").arg(declared);
+    }
     case DatabaseFault::Link:
         return QStringLiteral("It is a link to another file, not a file of its own in the folder.");
     case DatabaseFault::ReadOnly:

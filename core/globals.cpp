@@ -227,6 +227,34 @@ QString unusableDatabaseMessage(const QString& path, const DatabaseFault& fault,
     return joinLines(lines);
 }
 
+// Files beside the databases that held changes of other files, set aside rather than played into them.
+QString setAsideMessage(const QStringList& names) {
+    QStringList lines{
+        QStringLiteral("Zantiv Video Library Program  Version ") + VersionText(),
+        QString(),
+        QStringLiteral("These files beside a Database did not belong to it: they hold changes of another file"),
+        QStringLiteral("that had its name before. They were set aside, not written into it:"),
+    };
+    for (const QString& name : names) lines << QDir::toNativeSeparators(name);
+    lines << QString() << QStringLiteral("Your Database is as it was in its own file.")
+          << QStringLiteral("Delete the files set aside when you no longer need them.");
+    return joinLines(lines);
+}
+
+// The new installation's copy took the name kobu.mdb, but the disk did not confirm that it keeps it.
+QString unconfirmedInstallationMessage(const QString& path) {
+    return joinLines({
+        QStringLiteral("Zantiv Video Library Program  Version ") + VersionText(),
+        QString(),
+        QStringLiteral("The new Database was installed as:"),
+        QDir::toNativeSeparators(nativePath(path)),
+        QStringLiteral("but the disk did not confirm that it has kept it (Device I/O error)."),
+        QString(),
+        QStringLiteral("Check the disk. Should the Database be missing at the next start, install Zantiv Video "
+                       "Library again."),
+    });
+}
+
 } // namespace
 
 const QString kUpgradeMarkName = QStringLiteral("kobu-upgrade.mark");
@@ -261,9 +289,11 @@ void Main() {
     // its latest changes in a -wal beside it: each is settled into its own file before the folder is
     // looked at, so no file is ever checked, copied or moved without them. One that cannot be settled
     // keeps its file from being used (the upgrade window says so for its files).
-    const bool sampleSettled = dao::DBEngine::SettleJournal(samplePath);
-    const bool workingSettled = dao::DBEngine::SettleJournal(workingPath);
-    dao::DBEngine::SettleJournal(earlierPath);
+    QStringList setAside;
+    const bool sampleSettled = dao::DBEngine::SettleJournal(samplePath, &setAside);
+    const bool workingSettled = dao::DBEngine::SettleJournal(workingPath, &setAside);
+    dao::DBEngine::SettleJournal(earlierPath, &setAside);
+    if (!setAside.isEmpty()) MsgBox(setAsideMessage(setAside), vbExclamation, kDatabaseFailureTitle);
 
     const bool haveSample = fso.FileExists(samplePath);
     const bool haveWorking = fso.FileExists(workingPath);
@@ -313,8 +343,16 @@ void Main() {
         MsgBox(unsettledJournalMessage(workingPath), vbCritical, kDatabaseFailureTitle);
         End();
     }
-    fso.CopyFile(samplePath, workingPath, true);
+    // The copy stands in for the sample: it is the sample's owner's (root, installing in a user's folder,
+    // leaves the user's database the user's).
+    const Replace copied = fso.CopyFile(samplePath, workingPath, true);
+    takeOwnership(nativePath(samplePath), nativePath(workingPath));
+    // Once kobu.mdb stands, the sample goes, even when the disk did not confirm the copy: beside it, the
+    // next start would take the sample for a new version and offer to upgrade kobu.mdb with it.
     fso.DeleteFile(samplePath, false);
+    if (copied == Replace::Unconfirmed)
+        MsgBox(unconfirmedInstallationMessage(workingPath), vbExclamation,
+               QStringLiteral("Zantiv Video Library Version ") + VersionText() + QStringLiteral(" - New Installation"));
     DoEvents();
     kobu::screens::show(QStringLiteral("frmFilmRef"));
 }

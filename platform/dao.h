@@ -24,6 +24,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -130,18 +131,23 @@ class DBEngine {
     //    "kobu.mdb-wal", with "kobu.mdb-shm" beside it, until they are written into the file: the file is
     //    opened read-write, as the screens open it, and returned to the program's rollback journal, which
     //    writes them into it and removes both.
-    // Either left beside the file would be played into whatever file later takes its name. True when
-    // nothing of the kind is left beside the file (or there was none): no -wal, no -shm, no journal but
-    // one the engine never plays back (its header blank); false when that could not be done (the file
-    // missing or unreadable, the file or the folder read-only). Never throws.
-    static bool SettleJournal(const QString& path);
+    // Either left beside the file would be played into whatever file later takes its name. What is not
+    // the file's own is never played into it: a link at one of those names is removed as a link (the
+    // engine makes none); a -wal that cannot belong to the file (the file's header says rollback mode, or
+    // the -wal is for pages of another size: it was left by another file that had the name) is set aside
+    // with its -shm as "<name>.stale", the new names added to `setAside`; an empty -wal beside a file in
+    // rollback mode is removed. True when nothing of the kind is left beside the file (or there was
+    // none): no -wal, no -shm, no journal but one the engine never plays back (its header blank); false
+    // when that could not be done (the file missing or unreadable, the file or the folder read-only).
+    // Never throws.
+    static bool SettleJournal(const QString& path, QStringList* setAside = nullptr);
     // SettleJournal for a name that a file is about to take, by a move or a copy. Where no file stands at
     // the name, a journal or -wal still beside it belongs to a file that is no longer there (a journal
     // whose header is blank stays behind when its file is moved on, and one of a deleted file stays):
     // it can never be settled into that file, and the engine would play it into the file that takes the
     // name. It is removed, with a -shm, as the engine itself drops one beside a database of no pages.
     // True when nothing of the kind is left beside the name. Never throws.
-    static bool SettleName(const QString& path);
+    static bool SettleName(const QString& path, QStringList* setAside = nullptr);
 };
 
 // The file layer every open of a database goes through (the engine's name for it). It is the system's

@@ -141,10 +141,32 @@ bool syncToDisk(const QString& nativePath) {
     return synced;
 }
 
-bool replaceDurably(const QString& from, const QString& to) {
-    return syncToDisk(from) &&
-           std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 &&
-           syncToDisk(QFileInfo(to).absolutePath());
+Replaced replaceDurably(const QString& from, const QString& to) {
+    if (!syncToDisk(from) || std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return {Replace::Failed};
+    return {syncToDisk(QFileInfo(to).absolutePath()) ? Replace::Done : Replace::Unconfirmed};
+}
+
+namespace {
+
+// Gives the file open at `fd` the owner and group of `st`, as far as the process may: the owner only
+// root; otherwise the group alone, when it is one of the user's. Then the mode `mode`, which a change of
+// owner may have cut (set-id bits).
+bool shareOwner(int fd, const struct stat& st, mode_t mode) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), st.st_gid);
+    return ::fchmod(fd, mode) == 0;
+}
+
+} // namespace
+
+bool takeOwnership(const QString& from, const QString& to) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(from).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = shareOwner(fd, st, st.st_mode & 07777);
+    ::close(fd);
+    return done;
 }
 
 QString workFileOf(const QString& target) { return target + QStringLiteral(".new"); }
@@ -172,8 +194,8 @@ void removeLeftWorkFile(const QString& target) {
     ::unlink(QFile::encodeName(workFileOf(target)).constData());
 }
 
-DurableFile::DurableFile(const QString& target, mode_t mode)
-    : target_(target), work_(workFileOf(target)), mode_(mode) {}
+DurableFile::DurableFile(const QString& target, mode_t mode, Owner owner)
+    : target_(target), work_(workFileOf(target)), mode_(mode), owner_(owner) {}
 
 DurableFile::~DurableFile() { abandon(); }
 
@@ -181,6 +203,15 @@ bool DurableFile::create() {
     const int fd = createExclusively(work_, mode_);
     if (fd < 0) return false;
     created_ = true;
+    struct stat st {};
+    if (owner_ == Owner::OfTarget && ::lstat(QFile::encodeName(target_).constData(), &st) == 0 &&
+        S_ISREG(st.st_mode) && !shareOwner(fd, st, mode_)) {
+        const int error = errno;
+        ::close(fd);
+        abandon();
+        errno = error;
+        return false;
+    }
     if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         abandon();
@@ -190,11 +221,11 @@ bool DurableFile::create() {
     return true;
 }
 
-bool DurableFile::commit() {
+Replaced DurableFile::commit() {
     const auto giveUp = [this](int error) {
         abandon();
         errno = error;
-        return false;
+        return Replaced{Replace::Failed};
     };
     if (!created_ || !isOpen()) return giveUp(EBADF);
     errno = 0;
@@ -205,7 +236,7 @@ bool DurableFile::commit() {
     if (std::rename(QFile::encodeName(work_).constData(), QFile::encodeName(target_).constData()) != 0)
         return giveUp(errno);
     created_ = false;
-    return syncToDisk(QFileInfo(target_).absolutePath());
+    return {syncToDisk(QFileInfo(target_).absolutePath()) ? Replace::Done : Replace::Unconfirmed};
 }
 
 void DurableFile::abandon() {
@@ -214,15 +245,16 @@ void DurableFile::abandon() {
     created_ = false;
 }
 
-bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode) {
-    DurableFile file(target, mode);
-    if (!file.create()) return false;
+Replaced writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode,
+                      Owner owner) {
+    DurableFile file(target, mode, owner);
+    if (!file.create()) return {};
     errno = 0;
     if (!fill(file)) {
         const int error = errno ? errno : EIO;
         file.abandon();
         errno = error;
-        return false;
+        return {};
     }
     return file.commit();
 }
@@ -292,7 +324,7 @@ bool FileSystemObject::FileExists(const QString& path) const {
     return QFileInfo(nativePath(path)).isFile();
 }
 
-void FileSystemObject::CopyFile(const QString& source, const QString& destination, bool overwrite) {
+Replace FileSystemObject::CopyFile(const QString& source, const QString& destination, bool overwrite) {
     const QString from = nativePath(source);
     // A destination ending in a separator is a folder: the copy keeps the source's name there.
     const bool intoFolder = destination.endsWith(u'\\') || destination.endsWith(u'/');
@@ -310,8 +342,9 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     const mode_t mode = ::fstat(in.handle(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     // Written beside the destination and renamed over it, so a failed copy never leaves half a file. A
     // disk that is full, or that fails to read, write or sync, is said as such.
-    if (!writeDurably(to, [&](QFileDevice& out) { return copyAll(in, out); }, mode))
-        fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? 61 : errno == EIO ? 57 : 70);
+    const Replaced copied = writeDurably(to, [&](QFileDevice& out) { return copyAll(in, out); }, mode, Owner::OfTarget);
+    if (!copied.inPlace()) fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? 61 : errno == EIO ? 57 : 70);
+    return copied.outcome;
 }
 
 void FileSystemObject::DeleteFile(const QString& path, bool force) {

@@ -34,10 +34,26 @@ Standing standingOf(const QString& windowsPath);
 // nothing unwritten: that is success too.
 bool syncToDisk(const QString& nativePath);
 
+// What a durable replace came to: not made (`to` as it was), made and on the disk, or made but not
+// confirmed: the new file has the name, and the folder's sync failed, so the disk has not said that the
+// rename will last. As a truth value, only a replace made and on the disk is true.
+enum class Replace { Failed, Done, Unconfirmed };
+struct Replaced {
+    Replace outcome = Replace::Failed;
+    operator bool() const { return outcome == Replace::Done; }
+    bool inPlace() const { return outcome != Replace::Failed; }
+};
+
 // Gives the file `from` the name `to` in the same folder, replacing the file that has it, so that the
-// replacement lasts: the file is synced, renamed over `to`, and the folder synced. False, errno telling
-// why, when a step fails; the steps before it stay done.
-bool replaceDurably(const QString& from, const QString& to);
+// replacement lasts: the file is synced, renamed over `to`, and the folder synced. Not done, errno
+// telling why, when a step fails; the steps before it stay done.
+Replaced replaceDurably(const QString& from, const QString& to);
+
+// Gives the file at the native path `to` the owner, group and mode of the file at the native path `from`,
+// as far as this process may set them (the owner only root; a group of the user's own); a link at either
+// name is not followed, and nothing is done when no file stands at `from`. False when `to` cannot be
+// opened or the mode cannot be set.
+bool takeOwnership(const QString& from, const QString& to);
 
 // The name of the work file through which `target` is written anew: "<target>.new" beside it. A work file
 // that a killed run left behind is removed by the next write of the same target.
@@ -52,12 +68,18 @@ void removeLeftWorkFile(const QString& target);
 // exclusively (O_CREAT | O_EXCL | O_NOFOLLOW) with exactly `mode`. The descriptor, or -1 with errno telling why.
 int createExclusively(const QString& path, mode_t mode = 0600);
 
+// Whose file a file written anew is: the process's, or, where a file stands at the target already, that
+// file's owner and group (as far as this process may set them: root, run in another user's folder,
+// leaves the user's file the user's).
+enum class Owner { Process, OfTarget };
+
 // Writes the native `target` anew, durably: `fill` writes the new contents into the work file (workFileOf),
 // created exclusively with `mode`; the work file is flushed and synced, each step checked, renamed over
-// `target` and the folder synced. True once all of that is done. False, errno telling why, when a step
-// fails (`fill` returning false counts as EIO unless it set errno): `target` is then as it was, unless
-// only the folder's sync failed, and the work file is gone.
-bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode = 0600);
+// `target` and the folder synced. Done once all of that is done. Not done, errno telling why, when a step
+// fails (`fill` returning false counts as EIO unless it set errno): `target` is then as it was and the
+// work file gone; Unconfirmed when only the folder's sync failed, after the rename.
+Replaced writeDurably(const QString& target, const std::function<bool(QFileDevice&)>& fill, mode_t mode = 0600,
+                      Owner owner = Owner::Process);
 
 // The same durable write for a writer that writes its file bit by bit, or must see each write land
 // (writeDurably is this with one fill): create() makes the work file, what is written goes into it, and
@@ -65,7 +87,7 @@ bool writeDurably(const QString& target, const std::function<bool(QFileDevice&)>
 // DurableFile abandoned, or destroyed uncommitted, removes its work file.
 class DurableFile : public QFile {
   public:
-    explicit DurableFile(const QString& target, mode_t mode = 0600);
+    explicit DurableFile(const QString& target, mode_t mode = 0600, Owner owner = Owner::Process);
     ~DurableFile() override;
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
@@ -74,14 +96,16 @@ class DurableFile : public QFile {
     const QString& workFile() const { return work_; }
     // Creates the work file, open for writing; false, errno telling why, when it cannot be.
     bool create();
-    // Flush, sync, rename over the target, sync of the folder; false, errno telling why, as writeDurably.
-    bool commit();
+    // Flush, sync, rename over the target, sync of the folder; what came of it, errno telling why, as
+    // writeDurably.
+    Replaced commit();
     // Closes and removes the work file; the target stays as it was.
     void abandon();
 
   private:
     const QString target_, work_;
     const mode_t mode_;
+    const Owner owner_;
     bool created_ = false; // the work file is ours, and not yet renamed
 };
 
@@ -94,8 +118,11 @@ bool copyAll(QIODevice& from, QIODevice& to);
 class FileSystemObject {
   public:
     bool FileExists(const QString& path) const;
-    // A destination ending in a backslash names a folder; the copy keeps the source's file name in it.
-    void CopyFile(const QString& source, const QString& destination, bool overwrite = true);
+    // A destination ending in a backslash names a folder; the copy keeps the source's file name in it. A
+    // file it replaces leaves the copy its owner and group. The copy is in place unless it throws; whether
+    // the disk confirmed it (Replace::Done) or only took it (Replace::Unconfirmed: the folder's sync
+    // failed after the rename) is returned.
+    Replace CopyFile(const QString& source, const QString& destination, bool overwrite = true);
     void DeleteFile(const QString& path, bool force = false);
     void MoveFile(const QString& source, const QString& destination);
     bool FolderExists(const QString& path) const;

@@ -56,6 +56,14 @@ void ReplaceDatabase(const QString& from, const QString& to) {
     replaceFile(from, to);
 }
 
+QString unconfirmedRestoreText(const QString& path) {
+    return platform::joinLines({QStringLiteral("Your database %1").arg(platform::nativePath(path)),
+                      QStringLiteral("has been replaced by the one from your backup, but the disk did not confirm"),
+                      QStringLiteral("that it has kept the change (Device I/O error)."), QString(),
+                      QStringLiteral("Check the disk. Should your database be as it was before, restart the Restore."),
+                      QStringLiteral("Press the Ok Button to return.")});
+}
+
 void WriteUpgradeMark() {
     const QString mark = platform::nativePath(programFile(ZantivGlobals::kUpgradeMarkName));
     if (!platform::writeDurably(
@@ -82,12 +90,18 @@ void stepDone(const char* step) {
 void CompactWorkingDatabase(platform::FileSystemObject& fileSys) {
     const QString working = programFile(QStringLiteral("kobu.mdb"));
     const QString copy = programFile(QStringLiteral("kobu-b.mdb"));
+    const QString target = platform::nativePath(working);
     SettleBeforeMoving(working);
+    // What stands beside the names the compaction writes (a journal of a file no longer there, a link)
+    // would be read by the engine as a change of the file written there: it goes first.
+    platform::removeLeftWorkFile(target);
+    SettleBeforeMoving(copy);
+    SettleBeforeMoving(platform::workFileOf(target));
     fileSys.CopyFile(working, copy, true);
     stepDone("compact-copied");
     // The compacted copy is written into a work file made afresh beside kobu.mdb (never through a link)
-    // and takes the name kobu.mdb in one rename; it keeps the permissions of the file it replaces.
-    const QString target = platform::nativePath(working);
+    // and takes the name kobu.mdb in one rename; it keeps the owner, group and permissions of the file it
+    // replaces.
     struct stat st {};
     const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     std::optional<platform::RuntimeError> failed;
@@ -103,7 +117,7 @@ void CompactWorkingDatabase(platform::FileSystemObject& fileSys) {
             stepDone("compact-compacted");
             return true;
         },
-        mode);
+        mode, platform::Owner::OfTarget);
     if (failed) throw *failed;
     if (!replaced) fileError();
     stepDone("compact-renamed");

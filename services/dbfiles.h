@@ -29,6 +29,10 @@ void MoveDatabase(platform::FileSystemObject& fileSys, const QString& from, cons
 // The same, over the file that has the name `to`, in one rename.
 void ReplaceDatabase(const QString& from, const QString& to);
 
+// The restore's message when the restored database took the name of `path` but the disk did not confirm
+// that it keeps it (platform::Replace::Unconfirmed).
+QString unconfirmedRestoreText(const QString& path);
+
 // The upgrade's mark (ZantivGlobals::kUpgradeMarkName): written durably before the upgrade's first
 // move (platform::writeDurably), removed after its last step.
 void WriteUpgradeMark();

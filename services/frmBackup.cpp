@@ -473,7 +473,8 @@ void frmBackup::Command2_Click() {
                 if (::stat(QFile::encodeName(nativePath(databasePath())).constData(), &st) == 0)
                     ::chmod(QFile::encodeName(restored).constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
                 try {
-                    FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true);
+                    if (FileSys.CopyFile(kStagedCopy, App::Path() + QStringLiteral("\\"), true) == Replace::Unconfirmed)
+                        MsgBox(unconfirmedRestoreText(databasePath()), vbExclamation, kRestoreTitle);
                 } catch (const RuntimeError& error) {
                     MsgBox(joinLines({QStringLiteral("Your database %1").arg(nativePath(databasePath())),
                                       QStringLiteral("could not be replaced by the one from your backup (%1).")

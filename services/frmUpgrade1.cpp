@@ -5,12 +5,14 @@
 #include "core/logo.h"
 #include "core/frame.h"
 #include "platform/controls.h"
+#include "platform/filesystem.h"
 #include "platform/runtime.h"
 #include "services/dbfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace kobu::services {
@@ -130,6 +132,24 @@ void copyRecords(const QString& from, const QString& to, std::vector<std::pair<Q
         dao::Workspace::CommitTrans();
     else
         dao::Workspace::Rollback();
+}
+
+// The rule of the new file that an earlier row breaks, in the program's words, from the engine's report
+// of the refusal; the engine's own words for a refusal of another kind.
+QString brokenRule(const QString& description) {
+    static const QRegularExpression refusal(QStringLiteral("(NOT NULL|UNIQUE|PRIMARY KEY|CHECK) constraint failed: ([^)]*)"));
+    const QRegularExpressionMatch m = refusal.match(description);
+    if (!m.hasMatch()) return description;
+    QStringList fields = m.captured(2).split(QStringLiteral(", "));
+    for (QString& field : fields) field = field.section(u'.', -1); // "FILMREF.F_NAME": F_NAME
+    const QString kind = m.captured(1);
+    const QString named = fields.size() == 1 ? QStringLiteral("field %1").arg(fields.first())
+                                             : QStringLiteral("fields %1 together").arg(fields.join(QStringLiteral(", ")));
+    if (kind == QLatin1String("NOT NULL"))
+        return QStringLiteral("Its %1 must hold a value, and this old record leaves it empty.").arg(named);
+    if (kind == QLatin1String("CHECK"))
+        return QStringLiteral("Its check %1 refuses this old record.").arg(m.captured(2));
+    return QStringLiteral("Its %1 may hold each value only once, and another of your old records has this one.").arg(named);
 }
 
 const QString kDoNotCancel = QStringLiteral("  For your own sake do NOT cancel the upgrade!");
@@ -407,6 +427,31 @@ bool frmUpgrade1::FilesReady() {
         wrong = QStringLiteral("It is not a mark the upgrade wrote.");
         remedy = {QStringLiteral("Move the file out of the program folder,") + startAgain};
     }
+    // The names the upgrade will write once the mark is down: kobuo.mdb takes the earlier database (where no
+    // file stands at it, nothing else may: not a link that leads nowhere, not a folder), and the
+    // compaction writes kobu-b.mdb and kobu.mdb's work file, which no folder may hold. What stands beside
+    // those names where no file stands - a journal, a link - goes now (SettleName).
+    if (wrong.isEmpty() && !started && !resumed_) {
+        const QString copy = programFile(QStringLiteral("kobu-b.mdb"));
+        const QString work = workFileOf(nativePath(working));
+        for (const QString& name : {earlier, copy, work}) {
+            const bool taken = name == earlier ? !haveEarlier && standingOf(name) != Standing::Nothing
+                                               : QFileInfo(nativePath(name)).isDir();
+            if (taken) {
+                file = name;
+                wrong = QStringLiteral("Something that is not a file of its own stands there (a link that leads "
+                                       "nowhere, or a folder).");
+            } else if ((name != earlier || !haveEarlier) && !dao::DBEngine::SettleName(name)) {
+                file = name;
+                wrong = QStringLiteral("What stands beside this name (its -journal, -wal or -shm) can not be "
+                                       "removed.");
+            }
+            if (wrong.isEmpty()) continue;
+            heading = QStringLiteral("The upgrade can not write a file of this name:");
+            remedy = {QStringLiteral("Move it out of the program folder,") + startAgain};
+            break;
+        }
+    }
     if (wrong.isEmpty() && !earlier_.isEmpty() && DeclaresRowRules(new_, copiedTables())) {
         std::vector<std::pair<QString, int>> emptied;
         CopyPlace place;
@@ -417,10 +462,11 @@ bool frmUpgrade1::FilesReady() {
             heading = QStringLiteral("The upgrade can not use the new Database of this version:");
             wrong = QStringLiteral("Your old records do not fit its tables: %1%2")
                         .arg(place.table, place.name.isNull() ? QString() : QStringLiteral(" \"%1\"").arg(place.name));
-            detail = error.description();
-            remedy = {QStringLiteral("Install Zantiv Video Library again to get a good new Database, or move the "
-                                     "file"),
-                      QStringLiteral("out of the program folder to go on with your old Database.")};
+            detail = brokenRule(error.description());
+            remedy = {QStringLiteral("To keep working with your old Database, move this file out of the program "
+                                     "folder,"),
+                      QStringLiteral("or put a good new Database in its place (install Zantiv Video Library "
+                                     "again), then start the upgrade again.")};
         }
     }
     if (wrong.isEmpty()) return true;
@@ -539,6 +585,9 @@ void frmUpgrade1::SwapDatabaseFiles() {
         else
             MoveDatabase(FileSys, sample, working);
     }
+    // The new database stands in for the earlier one: it takes that file's owner, group and mode (root,
+    // upgrading in a user's folder, leaves the user's database the user's).
+    if (FileSys.FileExists(earlier)) takeOwnership(nativePath(earlier), nativePath(working));
     stepDone("upgrade-swapped");
 }
 

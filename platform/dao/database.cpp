@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,13 +84,90 @@ bool standsAt(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+// What the first 100 bytes of a database file say about its journal: a file in rollback mode (read and
+// write versions 1) keeps no -wal, and the pages of a file in write-ahead mode have the size given.
+struct FileHeader {
+    bool read = false; // a whole header was there
+    bool rollback = false;
+    quint32 pageSize = 0;
+};
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size) {
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i) value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+FileHeader headerOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.read(100);
+    if (bytes.size() < 100) return {};
+    const quint32 pageSize = bigEndian(bytes, 16, 2);
+    return {true, bytes[18] == 1 && bytes[19] == 1, pageSize == 1 ? 65536u : pageSize};
+}
+
+// Whether the -wal can hold changes of the file with that header: never beside a file in rollback mode;
+// beside a file in write-ahead mode, unless its own header (one the engine wrote) gives pages of another
+// size. A -wal too short for a header, or without the engine's mark, is one the engine reads as empty.
+bool walBelongs(const QString& wal, const FileHeader& file) {
+    if (!file.read) return true; // a file of no pages: the engine drops what stands beside it
+    if (file.rollback) return false;
+    QFile f(wal);
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray bytes = f.read(32);
+    if (bytes.size() < 32) return true;
+    const quint32 magic = bigEndian(bytes, 0, 4);
+    if (magic != 0x377f0682u && magic != 0x377f0683u) return true;
+    return bigEndian(bytes, 8, 4) == file.pageSize;
+}
+
+// Moves a side file out of the engine's way, to the first free name of "<name>.stale", "<name>.stale-2",
+// ..., which the engine never reads. The new name; empty when it could not be moved.
+QString setAside(const QString& name) {
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = name + QStringLiteral(".stale") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (standsAt(aside)) continue;
+        return std::rename(QFile::encodeName(name).constData(), QFile::encodeName(aside).constData()) == 0 ? aside
+                                                                                                           : QString();
+    }
+    return {};
+}
+
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
 
-bool DBEngine::SettleJournal(const QString& path) {
+bool DBEngine::SettleJournal(const QString& path, QStringList* setAsideNames) {
     const QString file = nativePath(path);
     const QString journal = file + QStringLiteral("-journal");
     const QString wal = file + QStringLiteral("-wal");
     const QString shm = file + QStringLiteral("-shm");
+    // The engine never makes a link: one at a side file's name is no change of the file's. It goes as the
+    // link it is; what it leads to is never read or written.
+    for (const QString& side : {journal, wal, shm})
+        if (isLink(side) && ::unlink(QFile::encodeName(side).constData()) != 0) return false;
+    // A -wal that cannot belong to the file - beside a file in rollback mode, or written for pages of
+    // another size - holds changes of another file that had this name (the file was copied over since):
+    // played into this one it would corrupt it. It is set aside with its -shm, under names that say so;
+    // an empty one beside a file in rollback mode holds nothing, and goes.
+    if (QFileInfo(wal).isFile() && QFileInfo(file).isFile()) {
+        const FileHeader header = headerOf(file);
+        if (QFileInfo(wal).size() == 0 && header.read && header.rollback) {
+            if (!QFile::remove(wal)) return false;
+            if (standsAt(shm)) QFile::remove(shm);
+        } else if (!walBelongs(wal, header)) {
+            for (const QString& side : {wal, shm}) {
+                if (!QFileInfo(side).isFile()) continue;
+                const QString aside = setAside(side);
+                if (aside.isEmpty()) return false;
+                if (setAsideNames) *setAsideNames << aside;
+            }
+        }
+    }
     const bool writeAhead = standsAt(wal) || (QFileInfo(file).isFile() && inWriteAheadMode(file));
     if (!standsAt(journal) && !writeAhead) {
         // A -shm without its -wal is never read; it goes, so that it cannot follow the name.
@@ -116,9 +194,9 @@ bool DBEngine::SettleJournal(const QString& path) {
     return left.open(QIODevice::ReadOnly) && (left.size() == 0 || (left.read(&first, 1) == 1 && first == 0));
 }
 
-bool DBEngine::SettleName(const QString& path) {
+bool DBEngine::SettleName(const QString& path, QStringList* setAsideNames) {
     const QString file = nativePath(path);
-    if (standsAt(file)) return SettleJournal(path);
+    if (standsAt(file)) return SettleJournal(path, setAsideNames);
     bool settled = true;
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         const QString name = file + QLatin1String(companion);

@@ -7,11 +7,13 @@
 #include "support/runtimeerrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,10 +206,13 @@ class StartupTest : public QObject {
         QVERIFY(folder.files().isEmpty());
     }
 
-    // The work file a copy over kobu.mdb left when it was killed goes at the start; kobu.mdb stays.
+    // The work file a copy over kobu.mdb left when it was killed goes at the start; kobu.mdb stays. An
+    // index and a view the user added with the sqlite3 tool are welcome.
     void workingDatabaseOnlyOpensFilmReference() {
         ProgramFolder folder;
         folder.writeEmpty(QStringLiteral("kobu.mdb"));
+        folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("CREATE INDEX mine ON FILMREF (F_NAME); "
+                                                                 "CREATE VIEW lent AS SELECT * FROM FILMREF WHERE NOT F_IO"));
         const QString rows = folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT count(*) FROM FILMREF"));
         QVERIFY(QFile::copy(folder.file(QStringLiteral("kobu.mdb")), folder.file(QStringLiteral("kobu.mdb.new"))));
         MsgBoxScript boxes;
@@ -221,30 +226,55 @@ class StartupTest : public QObject {
 
     // A disk that refuses to sync the copy fails the new installation with the file system's error, and
     // leaves the folder as it was.
+    // "all": every sync fails; "folder": only the program folder's own, after the copy took its name.
+    // "another account": the sample is another account's file, as root finds a user's.
     void newInstallation_data() {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("failingSync");
-        QTest::newRow("OK") << 1 << false;
-        QTest::newRow("Cancel or closed") << 2 << false;
-        QTest::newRow("OK, the disk refuses to sync") << 1 << true;
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("OK") << 1 << "";
+        QTest::newRow("Cancel or closed") << 2 << "";
+        QTest::newRow("OK, the disk refuses to sync") << 1 << "all";
+        QTest::newRow("OK, the folder's sync fails after the copy took its name") << 1 << "folder";
+        QTest::newRow("OK, the sample another account's") << 1 << "another account";
     }
     void newInstallation() {
         QFETCH(int, answer);
-        QFETCH(bool, failingSync);
+        QFETCH(QString, trouble);
+        const bool failingSync = trouble == QLatin1String("all");
         ProgramFolder folder;
         folder.writeSample();
         const QString sampleRows = folder.sqlite(QStringLiteral("kobu120.mdb"), QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER"));
+        if (trouble == QLatin1String("another account") && !giveToAnotherAccount(folder.file(QStringLiteral("kobu120.mdb"))))
+            QSKIP("only root can give a file to another account");
+        const QString sampleOwner = ownership(folder.file(QStringLiteral("kobu120.mdb")));
         MsgBoxScript boxes;
         boxes.answer(answer);
         EndRecorder end;
-        kobuFailSync(failingSync, nullptr);
+        const QByteArray folderOnly = "=" + QFile::encodeName(QDir(folder.path()).canonicalPath());
+        if (failingSync || trouble == QLatin1String("folder"))
+            kobuFailSync(1, failingSync ? nullptr : folderOnly.constData());
+        const int failedBefore = kobuFailedSyncs();
         int error = 0;
         const bool ended = end.runs([&] { error = errorOf(ZantivGlobals::Main); });
+        const bool failed = kobuFailedSyncs() > failedBefore;
         kobuFailSync(0, nullptr);
 
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().flags, 49);
-        QCOMPARE(boxes.last().title, QStringLiteral("Zantiv Video Library Version 1.22 Build 173 - New Installation"));
+        const QString title = QStringLiteral("Zantiv Video Library Version 1.22 Build 173 - New Installation");
+        QCOMPARE(boxes.count(), trouble == QLatin1String("folder") ? 2 : 1);
+        QCOMPARE(boxes.calls().first().flags, 49);
+        QCOMPARE(boxes.calls().first().title, title);
+        if (trouble == QLatin1String("folder")) { // it finishes, and warns
+            QVERIFY(failed);
+            QCOMPARE(error, 0);
+            QCOMPARE(boxes.last().flags, 48);
+            QCOMPARE(boxes.last().title, title);
+            QCOMPARE(boxes.last().text.split(QStringLiteral("\r\n")).mid(2, 3),
+                     (QStringList{"The new Database was installed as:",
+                                  QDir::toNativeSeparators(folder.file(QStringLiteral("kobu.mdb"))),
+                                  "but the disk did not confirm that it has kept it (Device I/O error)."}));
+        }
+        if (trouble == QLatin1String("another account"))
+            QCOMPARE(ownership(folder.file(QStringLiteral("kobu.mdb"))), sampleOwner);
 
         if (failingSync) {
             QCOMPARE(error, 57); // "Device I/O error"
@@ -352,6 +382,73 @@ class StartupTest : public QObject {
             QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(folder.file(files.first()))));
     }
 
+    // What stands beside kobu.mdb but is not its own never reaches it, and never stops the start: a -wal
+    // kept by the sqlite3 tool in write-ahead mode before another database was copied over kobu.mdb is
+    // set aside under names that say so, and named; an empty -wal, and links at the side names, go (what a
+    // link leads to untouched).
+    void sideFilesNotOfTheDatabase_data() {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<QStringList>("setAside");
+        QTest::newRow("a -wal of the database copied over") << "wal" << QStringList{"kobu.mdb-wal.stale", "kobu.mdb-shm.stale"};
+        QTest::newRow("an empty -wal") << "empty wal" << QStringList{};
+        QTest::newRow("a link at kobu.mdb-journal to an empty file") << "journal link" << QStringList{};
+        QTest::newRow("a link leading nowhere at kobu.mdb-wal") << "wal link" << QStringList{};
+        QTest::newRow("a link to a file at kobu.mdb-journal") << "journal link to notes" << QStringList{};
+    }
+    void sideFilesNotOfTheDatabase() {
+        QFETCH(QString, beside);
+        QFETCH(QStringList, setAside);
+        ProgramFolder folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+        const QString working = folder.file(QStringLiteral("kobu.mdb"));
+        const QString notes = folder.file(QStringLiteral("elsewhere/notes"));
+        QFile note(notes);
+        QVERIFY(note.open(QIODevice::WriteOnly) && note.write(beside.endsWith(QLatin1String("notes")) ? "mine\n" : "") >= 0);
+        note.close();
+        if (beside == QLatin1String("wal")) {
+            // The tool's writer in write-ahead mode on kobu.mdb, killed: its -wal and -shm stay.
+            folder.writeSample(QStringLiteral("kobu.mdb"), 40);
+            sqlite3* writer = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(working).constData(), &writer), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; DELETE FROM FILMREF; INSERT INTO FILMREF "
+                                          "(REF_NUMBER, F_NAME) VALUES (1, 'Not Yours')", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            for (const char* side : {"-wal", "-shm"})
+                QVERIFY(QFile::copy(working + side, folder.file(QStringLiteral("elsewhere/kept")) + side));
+            sqlite3_close(writer);
+            QVERIFY(QFile::remove(working));
+            for (const char* side : {"-wal", "-shm"})
+                QVERIFY(QFile::rename(folder.file(QStringLiteral("elsewhere/kept")) + side, working + side));
+        }
+        // Then the user's own database copied over kobu.mdb.
+        folder.writeSample(QStringLiteral("elsewhere/mine.mdb"), 3);
+        QVERIFY(QFile::copy(folder.file(QStringLiteral("elsewhere/mine.mdb")), working));
+        if (beside == QLatin1String("empty wal")) {
+            QFile wal(working + QStringLiteral("-wal"));
+            QVERIFY(wal.open(QIODevice::WriteOnly));
+        } else if (beside.contains(QLatin1String("link"))) {
+            const QString target = beside == QLatin1String("wal link") ? folder.file(QStringLiteral("elsewhere/nothing")) : notes;
+            QVERIFY(QFile::link(target, working + (beside.startsWith(QLatin1String("wal")) ? "-wal" : "-journal")));
+        }
+        const QString mine = folder.sqlite(QStringLiteral("elsewhere/mine.mdb"), QStringLiteral("SELECT * FROM FILMREF ORDER BY 1"));
+        MsgBoxScript boxes;
+        EndRecorder end;
+        QVERIFY(!end.runs(ZantivGlobals::Main));
+        QCOMPARE(shown, QStringList{QStringLiteral("frmFilmRef")});
+        QCOMPARE(boxes.count(), setAside.isEmpty() ? 0 : 1);
+        if (!setAside.isEmpty()) {
+            QCOMPARE(boxes.last().flags, 48);
+            const QStringList lines = boxes.last().text.split(QStringLiteral("\r\n"));
+            for (const QString& name : setAside)
+                QVERIFY2(lines.contains(QDir::toNativeSeparators(folder.file(name))), qPrintable(name));
+        }
+        QStringList files = QStringList{QStringLiteral("kobu.mdb")} + setAside;
+        files.sort();
+        QCOMPARE(folder.files(), files);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM FILMREF ORDER BY 1")), mine);
+        QCOMPARE(fileBytes(notes), QByteArray(beside.endsWith(QLatin1String("notes")) ? "mine\n" : ""));
+    }
+
     // The one database a start would use, when the screens could not open it: named with what is wrong
     // and what to do, the program ends and every file stays as it was, at this start and the next.
     void unusableDatabaseIsNamedAndLeftAlone_data() {
@@ -378,6 +475,16 @@ class StartupTest : public QObject {
             QTest::addRow("%s without a table", qPrintable(name))
                 << name << "DROP TABLE BORR" << "It is not a Zantiv Video Library database: it has no table BORR.";
         }
+        // Declared beyond the program's tables, acting on its writes.
+        const QString extra = "It is not a Zantiv Video Library database: ";
+        QTest::newRow("kobu.mdb with a trigger") << "kobu.mdb" << extraDeclarationSql("trigger")
+                                                 << extra + "it declares the trigger hostile.";
+        QTest::newRow("kobu.mdb with a check") << "kobu.mdb" << extraDeclarationSql("check")
+                                               << extra + "its table Settings declares a check.";
+        QTest::newRow("kobu.mdb with a strict table") << "kobu.mdb" << extraDeclarationSql("strict")
+                                                      << extra + "its table Settings is declared strict.";
+        QTest::newRow("kobu.mdb with a table without row ids") << "kobu.mdb" << extraDeclarationSql("without rowid")
+                                                               << extra + "its table FILMREF is declared without row ids.";
     }
     void unusableDatabaseIsNamedAndLeftAlone() {
         QFETCH(QString, name);

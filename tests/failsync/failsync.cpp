@@ -16,7 +16,7 @@ struct State {
     State() {
         if (const char* value = std::getenv("KOBU_FAIL_SYNC"); value && *value) {
             fail = true;
-            if (*value == '/') under = value;
+            if (*value == '/' || *value == '=') under = value;
         }
     }
 };
@@ -36,7 +36,9 @@ bool failing(int fd) {
         const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
         if (n <= 0) return false;
         path[n] = '\0';
-        if (std::strncmp(path, s.under.c_str(), s.under.size()) != 0) return false;
+        if (s.under[0] == '=' ? s.under.compare(1, std::string::npos, path) != 0
+                              : std::strncmp(path, s.under.c_str(), s.under.size()) != 0)
+            return false;
     }
     ++s.failed;
     errno = EIO;

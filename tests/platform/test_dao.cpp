@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using platform::RuntimeError;
 using testing::errorOf;
@@ -878,6 +881,78 @@ class TestDao : public QObject {
         QVERIFY(QFile::copy(crashed, file(QStringLiteral("gone.mdb-wal"))));
         QVERIFY(!DBEngine::SettleJournal(file(QStringLiteral("gone.mdb"))));
         QVERIFY(QFile::exists(file(QStringLiteral("gone.mdb-wal"))));
+    }
+
+    // What stands beside a file but cannot be its own is never played into it. A -wal kept by a writer in
+    // write-ahead mode, then another file copied over its file (one in rollback mode, or one whose pages
+    // have another size), is set aside with its -shm under names that say so; an empty -wal beside a file
+    // in rollback mode goes; a link at a side name goes as a link, what it leads to untouched.
+    void settleJournalKeepsOutWhatIsNotTheFiles_data() {
+        QTest::addColumn<QString>("file");         // "rollback" or "write-ahead"
+        QTest::addColumn<QString>("beside");       // "wal", "wal of small pages", "empty wal", "links"
+        QTest::addColumn<QStringList>("setAside"); // the names it gets back, in order
+        QTest::newRow("a -wal of another file beside one in rollback mode")
+            << "rollback" << "wal" << QStringList{"copied.mdb-wal.stale", "copied.mdb-shm.stale"};
+        QTest::newRow("a -wal for pages of another size")
+            << "write-ahead" << "wal of small pages" << QStringList{"copied.mdb-wal.stale", "copied.mdb-shm.stale"};
+        QTest::newRow("an empty -wal beside a file in rollback mode") << "rollback" << "empty wal" << QStringList{};
+        QTest::newRow("links at the side names") << "rollback" << "links" << QStringList{};
+    }
+    void settleJournalKeepsOutWhatIsNotTheFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, beside);
+        QFETCH(QStringList, setAside);
+        const QString copied = this->file(QStringLiteral("copied.mdb"));
+        QVERIFY(QFile::copy(db_, copied));
+        if (file == QLatin1String("write-ahead")) {
+            Raw(copied).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            QVERIFY(!QFile::exists(copied + QStringLiteral("-wal")));
+        }
+        const QString own = Raw(copied).rows(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER")).join(u'\n');
+        QMap<QString, QByteArray> targets; // what the links lead to, and its bytes
+        if (beside == QLatin1String("empty wal")) {
+            QFile wal(copied + QStringLiteral("-wal"));
+            QVERIFY(wal.open(QIODevice::WriteOnly));
+        } else if (beside == QLatin1String("links")) {
+            targets[this->file(QStringLiteral("empty"))] = QByteArray();
+            targets[this->file(QStringLiteral("notes"))] = QByteArray("the user's notes\n");
+            for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+                QFile f(it.key());
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(it.value()) == it.value().size());
+            }
+            QVERIFY(QFile::link(this->file(QStringLiteral("empty")), copied + QStringLiteral("-journal")));
+            QVERIFY(QFile::link(this->file(QStringLiteral("nowhere")), copied + QStringLiteral("-wal")));
+            QVERIFY(QFile::link(this->file(QStringLiteral("notes")), copied + QStringLiteral("-shm")));
+        } else {
+            // Another file's writer in write-ahead mode, its -wal and -shm copied while it holds them.
+            const QString other = this->file(QStringLiteral("other.mdb"));
+            QVERIFY(QFile::copy(db_, other));
+            Raw writer(other);
+            if (beside == QLatin1String("wal of small pages"))
+                writer.exec(QStringLiteral("PRAGMA page_size = 1024; VACUUM"));
+            writer.exec(QStringLiteral("PRAGMA journal_mode = WAL; DELETE FROM FILMREF; INSERT INTO FILMREF "
+                                       "(REF_NUMBER, F_NAME) VALUES (99, 'Not Yours')"));
+            for (const char* companion : {"-wal", "-shm"})
+                QVERIFY(QFile::copy(other + QLatin1String(companion), copied + QLatin1String(companion)));
+        }
+        QMap<QString, QByteArray> before;
+        for (const char* companion : {"-wal", "-shm"})
+            before[QLatin1String(companion)] = fileBytes(copied + QLatin1String(companion));
+
+        QStringList names;
+        QVERIFY(DBEngine::SettleJournal(copied, &names));
+        for (QString& name : names) name = QFileInfo(name).fileName();
+        QCOMPARE(names, setAside);
+        for (const char* companion : {"-journal", "-wal", "-shm"}) {
+            struct stat st {};
+            QVERIFY2(::lstat(QFile::encodeName(copied + QLatin1String(companion)).constData(), &st) != 0, companion);
+        }
+        for (const QString& name : setAside)
+            QCOMPARE(fileBytes(this->file(name)), before[name.mid(10, 4)]);
+        for (auto it = targets.cbegin(); it != targets.cend(); ++it) QCOMPARE(fileBytes(it.key()), it.value());
+        Raw settled(copied);
+        QCOMPARE(settled.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(settled.rows(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER")).join(u'\n'), own);
     }
 
     // The engine takes a full path of 512 bytes at most; a database deeper than that opens, is written

@@ -140,6 +140,48 @@ class FileSystemTest : public QObject {
         QVERIFY(!platform::syncToDisk(p(QStringLiteral("none"))));
     }
 
+    // A replace whose folder sync alone fails, after the rename, is in place but not confirmed on the
+    // disk: an outcome of its own, never a failure that left the target as it was.
+    void replaceInPlaceButNotConfirmed() {
+        using platform::Replace;
+        writeFile(p(QStringLiteral("new")), "new contents");
+        writeFile(p(QStringLiteral("old")), "old contents");
+        const QByteArray folderOnly = "=" + QFile::encodeName(QDir(dir.path()).canonicalPath());
+        kobuFailSync(1, folderOnly.constData());
+        const platform::Replaced renamed = platform::replaceDurably(p(QStringLiteral("new")), p(QStringLiteral("old")));
+        const platform::Replaced written = platform::writeDurably(
+            p(QStringLiteral("old")), [](QFileDevice& out) { return out.write("written") == 7; });
+        kobuFailSync(0, nullptr);
+        QCOMPARE(int(renamed.outcome), int(Replace::Unconfirmed));
+        QCOMPARE(int(written.outcome), int(Replace::Unconfirmed));
+        QVERIFY(!renamed && !written); // as a truth value, done and on the disk only
+        QCOMPARE(readFile(p(QStringLiteral("old"))), QByteArray("written"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old")});
+    }
+
+    // A file written over another takes, when asked, the other's owner and group (root, writing in a
+    // user's folder, leaves the user's file the user's); otherwise it is the process's.
+    void writtenFileKeepsTheOwnerItReplaces_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("the owner of the file replaced") << true;
+        QTest::newRow("the process's") << false;
+    }
+    void writtenFileKeepsTheOwnerItReplaces() {
+        QFETCH(bool, keep);
+        if (::geteuid() != 0) QSKIP("only root can give a file to another account");
+        const QString target = p(QStringLiteral("target"));
+        writeFile(target, "the user's");
+        QVERIFY(::chown(QFile::encodeName(target).constData(), 12345, 12346) == 0);
+        QVERIFY(platform::writeDurably(target, [](QFileDevice& out) { return out.write("root's") == 6; }, 0640,
+                                       keep ? platform::Owner::OfTarget : platform::Owner::Process));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_uid, keep ? uid_t(12345) : uid_t(0));
+        QCOMPARE(st.st_gid, keep ? gid_t(12346) : gid_t(0));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(readFile(target), QByteArray("root's"));
+    }
+
     // A file written anew goes through a work file created afresh: a link standing at the work file's name
     // (or a file a killed run left there) is removed, never written through; a fill that fails leaves the
     // target as it was and no work file; the mode is the one asked for, whatever the umask.

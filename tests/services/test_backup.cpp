@@ -268,6 +268,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM FILMREF WHERE REF_NUMBER < 50"));
         QVERIFY(hashOf(kobu()) != before);
         QVERIFY(QFile::setPermissions(kobu(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        const bool anotherAccount = giveToAnotherAccount(kobu()); // as root: a user's file stays the user's
         drive->clear();
         drive->insert(1);
         restore();
@@ -278,6 +279,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(kobu()).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        if (anotherAccount) QCOMPARE(ownership(kobu()), QStringLiteral("12345:12345 640"));
         QCOMPARE(hashOf(staged()), before);
         QCOMPARE(screen->DynaStat1->colour(), 0xC000u);
         QCOMPARE(screen->Label1->Caption(), kIdle);
@@ -345,6 +347,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         QTest::newRow("films with other columns") << "ALTER TABLE FILMREF RENAME COLUMN F_NAME TO TITLE" << kNotOurs;
         QTest::newRow("films without BOR_TEL") << "ALTER TABLE FILMREF DROP COLUMN BOR_TEL" << kNotOurs;
         QTest::newRow("settings without P_ORIENT") << "ALTER TABLE Settings DROP COLUMN P_ORIENT" << kNotOurs;
+        for (const char* extra : {"trigger", "check", "strict", "without rowid"})
+            QTest::addRow("our tables declaring a %s", extra) << extraDeclarationSql(QString::fromLatin1(extra)) << kNotOurs;
     }
     void badArchives() {
         QFETCH(QString, kind);
@@ -364,7 +368,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             other.open(QIODevice::ReadOnly);
             content = other.readAll();
         }
-        if (kind.startsWith(QLatin1String("ALTER"))) { // our own database, one column changed
+        if (kind.contains(u' ')) { // our own database, changed by SQL
             QVERIFY(QFile::copy(kobu(), folder->file(QStringLiteral("other.db"))));
             folder->sqlite(QStringLiteral("other.db"), kind);
             QFile other(folder->file(QStringLiteral("other.db")));
@@ -667,14 +671,18 @@ class BackupTest : public ScreenTest<frmBackup> {
     }
 
     // A replace that the disk refuses to sync is a failure, and the earlier file stays: the backup's on
-    // the disk in drive A:, the restore's of kobu.mdb.
+    // the disk in drive A:, the restore's of kobu.mdb. A restore whose folder sync alone fails, after the
+    // rename, says that the database was replaced but the disk did not confirm it.
     void replaceTheDiskRefuses_data() {
         QTest::addColumn<bool>("restoring");
-        QTest::newRow("backup") << false;
-        QTest::newRow("restore") << true;
+        QTest::addColumn<bool>("folderOnly");
+        QTest::newRow("backup") << false << false;
+        QTest::newRow("restore") << true << false;
+        QTest::newRow("restore, the folder's sync after the rename") << true << true;
     }
     void replaceTheDiskRefuses() {
         QFETCH(bool, restoring);
+        QFETCH(bool, folderOnly);
         open();
         backUp();
         const QByteArray earlierBackup = hashOf(drive->disk(1));
@@ -683,12 +691,26 @@ class BackupTest : public ScreenTest<frmBackup> {
         drive->insert(1);
         drive->clear();
         const QString refusing = restoring ? folder->path() : drive->a();
-        kobuFailSync(1, QFile::encodeName(refusing).constData());
+        const QByteArray backedUp = hashOf(staged()); // what the backup holds, staged before the change
+        kobuFailSync(1, QFile::encodeName((folderOnly ? "=" : "") + QDir(refusing).canonicalPath()).constData());
         if (restoring)
             restore();
         else
             button("Command1")->click();
         kobuFailSync(0, nullptr);
+        if (folderOnly) {
+            QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion,
+                                           QStringLiteral("Your database %1\r\nhas been replaced by the one from your "
+                                                          "backup, but the disk did not confirm\r\nthat it has kept the "
+                                                          "change (Device I/O error).\r\n\r\nCheck the disk. Should your "
+                                                          "database be as it was before, restart the Restore.\r\nPress "
+                                                          "the Ok Button to return.")
+                                               .arg(kobu())}));
+            QCOMPARE(drive->calls().last().flags, 48);
+            QCOMPARE(hashOf(kobu()), backedUp);
+            QCOMPARE(hashOf(staged()), backedUp);
+            return;
+        }
         if (restoring)
             QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion,
                                            QStringLiteral("Your database %1\r\ncould not be replaced by the one from your "

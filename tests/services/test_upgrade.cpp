@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace testing;
 using namespace platform;
 
@@ -92,6 +94,25 @@ class UpgradeTest : public WindowTestBase {
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmUpgrade1")));
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
         screen = nullptr;
+    }
+
+    // A folder for the erase (kobu.mdb alone) or for the upgrade, and the one or the other run on it: the
+    // erase with its compaction, or the whole upgrade.
+    void writeFolderFor(bool erase) {
+        if (erase)
+            folder->writeSample("kobu.mdb", 40);
+        else
+            writeUpgradeFolder(*folder);
+    }
+    void eraseOrUpgrade(bool erase) {
+        if (erase) {
+            openScreen("frmDelete");
+            button("cmdDelete")->click();
+            QCOMPARE(rowCount(*folder, "kobu.mdb", "FILMREF"), 0);
+        } else {
+            start();
+            runToTheEnd();
+        }
     }
 
   private slots:
@@ -316,14 +337,19 @@ class UpgradeTest : public WindowTestBase {
                "'LEAD_ACTOR  VARCHAR(255) NOT NULL') WHERE name = 'FILMREF'"
             << ""
             << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"Endless Compass\"",
-                                   "Reserved error (NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message "
-                                   "for this error."};
+                                   "Its field LEAD_ACTOR must hold a value, and this old record leaves it empty."};
         QTest::newRow("kobu120.mdb with film names unique without regard to case")
             << "kobu120.mdb" << "CREATE UNIQUE INDEX FilmName ON FILMREF (F_NAME COLLATE NOCASE)"
             << "UPDATE FILMREF SET F_NAME = 'MINE 2' WHERE rowid = 8; UPDATE FILMREF SET F_NAME = 'mine 2' WHERE rowid = 9"
             << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"mine 2\"",
-                                   "Reserved error (UNIQUE constraint failed: FILMREF.F_NAME); there is no message for "
-                                   "this error."};
+                                   "Its field F_NAME may hold each value only once, and another of your old records has "
+                                   "this one."};
+        const QString notAFile = "Something that is not a file of its own stands there (a link that leads nowhere, "
+                                 "or a folder).";
+        for (const QString name : {"kobuo.mdb", "kobu-b.mdb"})
+            QTest::addRow("%s: %s", qPrintable(name), name == QLatin1String("kobuo.mdb") ? "a link that leads nowhere" : "a folder")
+                << name << (name == QLatin1String("kobuo.mdb") ? "nowhere" : "folder") << ""
+                << QStringList{"The upgrade can not write a file of this name:", name, notAFile};
         QTest::newRow("another file in the mark's place")
             << "kobu-upgrade.mark" << "mark" << ""
             << QStringList{"The upgrade can not write its mark in place of this file:", "kobu-upgrade.mark",
@@ -351,6 +377,10 @@ class UpgradeTest : public WindowTestBase {
             if (change == QLatin1String("text")) f.write("REF_NUMBER;F_NAME\n1;Alpha\n");
         } else if (change == QLatin1String("journal")) { // one the engine can neither read nor remove
             QVERIFY(QDir(folder->path()).mkdir(file + QStringLiteral("-journal")));
+        } else if (change == QLatin1String("nowhere")) {
+            QVERIFY(QFile::link(folder->file("nothing"), folder->file(file)));
+        } else if (change == QLatin1String("folder")) {
+            QVERIFY(QDir(folder->path()).mkdir(file));
         } else if (change == QLatin1String("damaged")) { // the pages after the first overwritten
             QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096));
             f.write(QByteArray(8192, '\x5a'));
@@ -376,6 +406,11 @@ class UpgradeTest : public WindowTestBase {
             QCOMPARE(lines.mid(2, said.size() - 2), said.mid(2)); // what is wrong, in a line or two
             QCOMPARE(lines.value(said.size()), QString());
             QCOMPARE(lines.value(said.size() + 1), QStringLiteral("Nothing has been moved or changed."));
+            if (said.value(2).startsWith(QLatin1String("Your old records do not fit"))) // and how to go on
+                QCOMPARE(lines.mid(said.size() + 2, 2),
+                         (QStringList{"To keep working with your old Database, move this file out of the program folder,",
+                                      "or put a good new Database in its place (install Zantiv Video Library again), "
+                                      "then start the upgrade again."}));
             QCOMPARE(lines.last(), QStringLiteral("Click OK Button To Return."));
             if (run == 1) firstText = boxes->last().text;
             QCOMPARE(boxes->last().text, firstText);
@@ -435,8 +470,7 @@ class UpgradeTest : public WindowTestBase {
             << "lead actor"
             << QStringList{first, "@kobu120.mdb",
                            "Your old records do not fit its tables: FILMREF \"Endless Compass\"",
-                           "Reserved error (NOT NULL constraint failed: FILMREF.LEAD_ACTOR); there is no message for "
-                           "this error.",
+                           "Its field LEAD_ACTOR must hold a value, and this old record leaves it empty.",
                            "", asBefore, "@kobu.mdb", "The upgrade will be offered again at the next start.", ok}
             << QStringList{"kobu.mdb", "kobu120.mdb"} << true;
         QTest::newRow("the compaction fails")
@@ -518,6 +552,8 @@ class UpgradeTest : public WindowTestBase {
         QTest::newRow("erase, kobu.mdb.new leading nowhere") << "erase" << "kobu.mdb.new" << true;
         QTest::newRow("upgrade, kobu-b.mdb") << "upgrade" << "kobu-b.mdb" << false;
         QTest::newRow("upgrade, kobu-c.mdb leading nowhere") << "upgrade" << "kobu-c.mdb" << true;
+        QTest::newRow("erase, kobu.mdb.new-journal leading nowhere") << "erase" << "kobu.mdb.new-journal" << true;
+        QTest::newRow("erase, kobu-b.mdb-journal") << "erase" << "kobu-b.mdb-journal" << false;
         QTest::newRow("upgrade, kobu-upgrade.mark-new") << "upgrade" << "kobu-upgrade.mark-new" << false;
         QTest::newRow("upgrade, kobu-upgrade.mark.new") << "upgrade" << "kobu-upgrade.mark.new" << false;
     }
@@ -526,10 +562,7 @@ class UpgradeTest : public WindowTestBase {
         QFETCH(QString, name);
         QFETCH(bool, nowhere);
         const bool erase = action == QLatin1String("erase");
-        if (erase)
-            folder->writeSample("kobu.mdb", 40);
-        else
-            writeUpgradeFolder(*folder);
+        writeFolderFor(erase);
         const QString earlier = dumpRecords(*folder, "kobu.mdb");
         QVERIFY(QDir(folder->path()).mkdir("elsewhere"));
         const QString target = folder->file(nowhere ? "elsewhere/nothing" : "elsewhere/notes");
@@ -539,15 +572,8 @@ class UpgradeTest : public WindowTestBase {
         }
         QVERIFY(QFile::link(target, folder->file(name)));
 
-        if (erase) {
-            openScreen("frmDelete");
-            button("cmdDelete")->click();
-            QCOMPARE(rowCount(*folder, "kobu.mdb", "FILMREF"), 0);
-        } else {
-            start();
-            runToTheEnd();
-            QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
-        }
+        eraseOrUpgrade(erase);
+        if (!erase) QCOMPARE(dumpRecords(*folder, "kobu.mdb"), earlier);
         QCOMPARE(boxes->count(), erase ? 2 : 0); // the erase's two questions
         if (nowhere)
             QVERIFY(!QFileInfo::exists(target));
@@ -555,6 +581,25 @@ class UpgradeTest : public WindowTestBase {
             QCOMPARE(fileBytes(target), QByteArray("my own notes\n"));
         QVERIFY(!QFileInfo(folder->file("kobu.mdb")).isSymLink());
         QCOMPARE(folder->sqlite("kobu.mdb", "PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+
+    // The erase's compaction and the upgrade leave kobu.mdb to the account whose file they replace, with
+    // its mode: root, run in a user's folder, never takes the user's database from the user.
+    void replacedDatabaseKeepsItsOwner_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("erase") << "erase";
+        QTest::newRow("upgrade") << "upgrade";
+    }
+    void replacedDatabaseKeepsItsOwner() {
+        QFETCH(QString, action);
+        if (::geteuid() != 0) QSKIP("only root can give a file to another account");
+        const bool erase = action == QLatin1String("erase");
+        writeFolderFor(erase);
+        QVERIFY(giveToAnotherAccount(folder->file("kobu.mdb")));
+        const QString before = ownership(folder->file("kobu.mdb"));
+        eraseOrUpgrade(erase);
+        QCOMPARE(folder->files(), QStringList{"kobu.mdb"});
+        QCOMPARE(ownership(folder->file("kobu.mdb")), before);
     }
 
     // An earlier database the copy can read but whose values do not all fit: each such value arrives as

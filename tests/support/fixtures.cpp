@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace testing {
 
 ProgramFolder::ProgramFolder() {
@@ -30,6 +33,35 @@ ProgramFolder::~ProgramFolder() { platform::App::setPath(QString()); }
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ownership(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8);
+}
+
+bool giveToAnotherAccount(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::geteuid() == 0 && ::chown(name.constData(), 12345, 12345) == 0 && ::chmod(name.constData(), 0640) == 0;
+}
+
+QString extraDeclarationSql(const QString& which) {
+    if (which == QLatin1String("trigger"))
+        return QStringLiteral("CREATE TRIGGER hostile AFTER UPDATE ON Settings BEGIN DELETE FROM FILMREF; "
+                              "DELETE FROM BORR; END");
+    if (which == QLatin1String("check"))
+        return QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'P_ORIENT    "
+                              "YESNO', 'P_ORIENT    YESNO CHECK (P_ORIENT IN (0, -1))') WHERE name = 'Settings'");
+    if (which == QLatin1String("strict"))
+        return QStringLiteral("CREATE TABLE s2 (USER_H REAL, USER_L REAL, USER_T REAL, USER_W REAL, P_ORIENT INTEGER) "
+                              "STRICT; INSERT INTO s2 SELECT USER_H, USER_L, USER_T, USER_W, P_ORIENT FROM Settings; "
+                              "DROP TABLE Settings; ALTER TABLE s2 RENAME TO Settings");
+    const QString columns = QStringLiteral("REF_NUMBER, PURCH_DATE, V_FORMAT, F_TYPE, F_NAME, LEAD_ACTOR, SUP_ACTOR, "
+                                           "COST, F_IO, F_OUT_DATE, BOR_NAME, BOR_TEL, BOR_NUMBER");
+    return QStringLiteral("CREATE TABLE f2 (%1, PRIMARY KEY (REF_NUMBER)) WITHOUT ROWID; INSERT INTO f2 SELECT %1 FROM "
+                          "FILMREF; DROP TABLE FILMREF; ALTER TABLE f2 RENAME TO FILMREF")
+        .arg(columns);
 }
 
 bool ProgramFolder::exists(const QString& name) const { return QFileInfo::exists(file(name)); }

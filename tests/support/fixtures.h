@@ -30,6 +30,17 @@ QString enabledMaintenanceButtons(const QWidget* window);
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
 
+// A file's owner, group and mode as "uid:gid mode" ("12345:12345 640"); empty when nothing stands there.
+QString ownership(const QString& path);
+// Gives the file to another account (uid and gid 12345) with the mode 0640, as a user's file looks to root.
+// False unless the test runs as root.
+bool giveToAnotherAccount(const QString& path);
+
+// SQL that makes a database of this program declare what the program's databases never do: "trigger" (a
+// trigger hostile that empties FILMREF and BORR at the geometry write), "check" (on Settings), "strict"
+// (Settings) or "without rowid" (FILMREF).
+QString extraDeclarationSql(const QString& which);
+
 // A fresh program folder; the application object points at it while the fixture lives.
 class ProgramFolder {
   public:
