@@ -230,10 +230,16 @@ PutBack EarlierCopies::putBack() {
     const QFileInfo on(archive_);
     if (on.exists() && !on.isFile()) return result;
     const SegmentIdentity there = SegmentIdentity::of(archive_);
-    if (marked.backup == record.last.backup && marked.disk == record.last.disk && there == record.last.segment) {
+    if (marked.backup == record.last.backup && marked.disk == record.last.disk) {
         // The last segment of that backup in place: its set is complete.
-        EarlierCopies(archive_, marked.backup).clear();
-        return result;
+        if (there == record.last.segment) {
+            EarlierCopies(archive_, marked.backup).clear();
+            return result;
+        }
+        // The disk that was to take the last segment does not hold it: the set never was, and every
+        // disk of it may take its copy back.
+        record.last = {};
+        if (!write(record)) return result;
     }
     qsizetype found = -1;
     for (qsizetype i = 0; i < record.entries.size(); ++i)
@@ -241,11 +247,8 @@ PutBack EarlierCopies::putBack() {
             found = i;
     if (found < 0) return result;
     const Entry entry = record.entries[found];
-    if (record.last.backup == entry.backup) {
-        // The set of that backup may be complete: a segment of it stays where it is.
-        if (entry.disk != record.last.disk) return result;
-        record.last = {}; // the disk that was to take the last segment does not hold it: the set never was
-    }
+    // The set of that backup may be complete: a segment of it stays where it is.
+    if (record.last.backup == entry.backup) return result;
     const bool left = there.size >= 0 ? entry.size == there.size && entry.head == there.head : !entry.placed;
     if (!left) return result;
 

@@ -32,7 +32,8 @@
 // record and it holds what that backup left there: no archive while the segment had not taken the name,
 // or that segment. Nothing is put back over a segment of a set whose last segment may have taken its
 // name (a "last" line of that backup): the disk that holds that last segment clears the record instead,
-// and the disk that was to take it, seen without it, takes its copy back and the line goes. A line whose
+// and the disk that was to take it, seen without it, drops that line (the set never was: each of its
+// disks may take its copy back again), and takes its own copy back if it kept one. A line whose
 // copy is no longer there is dropped, and its copy named once.
 //
 // A complete backup removes every copy and the record (clear).
