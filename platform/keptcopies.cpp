@@ -265,15 +265,23 @@ PutBack EarlierCopies::putBack() {
     record.entries[found].placed = false;
     if (!write(record)) return failed();
     if (on.exists() && !QFile::remove(archive_)) return failed();
-    QFile from(copy);
-    if (!from.open(QIODevice::ReadOnly) ||
-        !writeDurably(archive_, [&](QFileDevice& out) { return copyAll(from, out); }, 0644))
+    removeLeftWorkFile(archive_); // a killed backup's segment takes room the copy needs
+    // The marker itself takes the copy and then the archive's name: the put-back needs no file of its own
+    // on the medium (a disk whose last free inode the marker took), and until the rename the marker is
+    // still there to find the disk again.
+    const QString work = markerPath(marked);
+    QFile from(copy), into;
+    const int fd = ::open(QFile::encodeName(work).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !into.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
         return failed();
+    }
+    if (!from.open(QIODevice::ReadOnly) || !copyAll(from, into) || !into.flush()) return failed();
+    into.close();
+    if (!replaceDurably(work, archive_)) return failed();
     record.entries.removeAt(found);
     write(record);
     QFile::remove(copy);
-    QFile::remove(markerPath(marked));
-    syncToDisk(medium_);
     result.outcome = PutBack::Done;
     return result;
 }

@@ -426,7 +426,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
         free = zip_.room(folder_);
     }
     segment_ = std::make_unique<DurableFile>(archive_, 0644);
-    if (!segment_->create()) return unwritable();
+    if (!segment_->create()) return errno == ENOSPC || errno == EDQUOT ? askBlank(full) : unwritable();
     usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, segment_->workFile()) : 0;
     room_ = free;
     written_ = 0;
