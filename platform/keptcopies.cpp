@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,16 @@ bool EarlierCopies::mark(int disk) {
     // An empty file: it takes no block, and so fits on a disk that an earlier backup filled to the last.
     for (const Marker& other : markers()) QFile::remove(markerPath(other));
     const int fd = createExclusively(markerPath({backup_, disk}), 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return syncToDisk(medium_);
+}
+
+bool EarlierCopies::markInPlaceOfArchive(int disk) {
+    const QByteArray marker = QFile::encodeName(markerPath({backup_, disk}));
+    if (std::rename(QFile::encodeName(archive_).constData(), marker.constData()) != 0) return false;
+    // Emptied as the file it is: a link is never followed.
+    const int fd = ::open(marker.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
     return syncToDisk(medium_);

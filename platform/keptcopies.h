@@ -87,6 +87,9 @@ class EarlierCopies {
 
     // Writes the marker of this backup's disk `disk` onto the medium; false, errno telling why.
     bool mark(int disk);
+    // The same where the medium has no room for it beside its archive, once a copy is kept: the archive
+    // itself takes the marker's name and is emptied, so that the medium never holds neither.
+    bool markInPlaceOfArchive(int disk);
     // Whether the medium's marker names this backup.
     bool markedByThisBackup() const;
     // Removes the marker from the medium when it names this backup.

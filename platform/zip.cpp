@@ -413,9 +413,10 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
         if (errno != ENOSPC && errno != EDQUOT) return unwritable();
         if (oldSize == 0) return askBlank(full);
         // No room even for the marker beside the earlier archive: that archive makes way first, a copy of
-        // it kept.
+        // it kept, and becomes the marker.
         if (!keep()) return askBlank(QString());
-        if (!QFile::remove(archive_) || !earlier_.mark(disk_)) return unwritable();
+        if (!earlier_.markInPlaceOfArchive(disk_))
+            return errno == ENOSPC || errno == EDQUOT ? askBlank(full) : unwritable();
     }
     std::int64_t free = zip_.room(folder_);
     if (free < total() - from_ && QFileInfo(archive_).isFile()) {
