@@ -53,6 +53,8 @@ SegmentIdentity SegmentIdentity::of(const QString& path) {
     id.head = f.read(kHeadSize);
     f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
     id.tail = f.read(kHeadSize);
+    const qsizetype whole = qsizetype(std::min(kHeadSize, id.size));
+    if (id.head.size() != whole || id.tail.size() != whole) return {}; // a read the medium refused
     return id;
 }
 
@@ -241,6 +243,7 @@ PutBack EarlierCopies::putBack() {
     const QFileInfo on(archive_);
     if (on.exists() && !on.isFile()) return result;
     const SegmentIdentity there = SegmentIdentity::of(archive_);
+    if (on.exists() && there.size < 0) return result; // an archive that cannot be read tells nothing
     if (marked.backup == record.last.backup && marked.disk == record.last.disk) {
         // The last segment of that backup in place: its set is complete.
         if (there == record.last.segment) {

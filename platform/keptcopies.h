@@ -59,7 +59,8 @@ struct SegmentIdentity {
     QByteArray head, tail;
     bool operator==(const SegmentIdentity&) const = default;
 
-    // The identity of the regular file at a path; an empty one (size -1) where no such file can be read.
+    // The identity of the regular file at a path; an empty one (size -1) where no such file can be read
+    // whole at its start and end.
     static SegmentIdentity of(const QString& path);
 };
 
