@@ -7,7 +7,8 @@
 // take the archive's name, "backup-renamed" when it has taken it; with $KOBU_TEST_DRIVE naming the folder of a test's floppy drive, the disk in the
 // drive is taken out at each request, and disk $KOBU_TEST_NEXT_DISK of its store put in) in the program folder and kills
 // itself with SIGKILL when the named step is done for the given time. Exits with 3 when the step never
-// came.
+// came. The backup's step "open" only opens the screen (and so puts back what it puts back), for trying
+// the backup screen by hand on real disks.
 //
 // crashstep <program folder> write <file> <sql>
 // Runs the SQL on the folder's file inside a transaction, with a cache so small that the changed pages
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
             kobu::services::stepDone("backup-writing");
             if (percent == 100) kobu::services::stepDone("backup-disk-written");
         });
-        click("frmBackup", "Command1");
+        if (step != "open") click("frmBackup", "Command1"); // the step "open": the screen opened only
     } else if (action == QLatin1String("erase")) {
         kobu::screens::show(QStringLiteral("frmDelete"));
         click("frmDelete", "cmdDelete");
