@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -254,6 +255,16 @@ PutBack EarlierCopies::putBack() {
         // disk of it may take its copy back.
         record.last = {};
         if (!write(record)) return result;
+        const bool kept = std::any_of(record.entries.begin(), record.entries.end(), [&](const Entry& e) {
+            return e.backup == marked.backup && e.disk == marked.disk;
+        });
+        if (!kept) {
+            // It kept its earlier archive: it is as it was once the backup's work file and marker go.
+            removeLeftWorkFile(archive_);
+            QFile::remove(markerPath(marked));
+            syncToDisk(medium_);
+            return result;
+        }
     }
     qsizetype found = -1;
     for (qsizetype i = 0; i < record.entries.size(); ++i)

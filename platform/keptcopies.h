@@ -33,7 +33,8 @@
 // or that segment. Nothing is put back over a segment of a set whose last segment may have taken its
 // name (a "last" line of that backup): the disk that holds that last segment clears the record instead,
 // and the disk that was to take it, seen without it, drops that line (the set never was: each of its
-// disks may take its copy back again), and takes its own copy back if it kept one. The copy goes back
+// disks may take its copy back again), and takes its own copy back if it kept one, or else loses the
+// backup's work file and marker (it kept its earlier archive). The copy goes back
 // through the marker: written into it, which then takes the archive's name, so that a put-back needs no
 // room on the disk for a file of its own. A line whose copy is no longer there is dropped, and its copy
 // named once.

@@ -546,8 +546,8 @@ class CrashTest : public QObject {
         QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
     }
 
-    // Killed just before the last part takes the archive's name: the set never was complete. Whichever
-    // disk the screen is opened with first, each disk gets its earlier backup back: disk 2 seen without
+    // Killed just before the last part takes the archive's name: the set never was complete. Each disk
+    // gets its earlier backup back, and nothing of the killed backup stays on it: disk 2 seen without
     // the last part tells that the set never was, also where disk 2 kept no copy (it had room for both).
     void killedJustBeforeTheLastPartTakesItsName_data() {
         QTest::addColumn<int>("earlier");  // random bytes of the database at the earlier backup
@@ -569,6 +569,7 @@ class CrashTest : public QObject {
         clickOnBackupScreen(drive, nullptr, kFloppy);
         QCOMPARE(drive.calls().size(), disk2Told);
         QCOMPARE(fileBytes(drive.archive()), earlier2);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         drive.takeOutLast();
         drive.insert(3);
         drive.clear();
