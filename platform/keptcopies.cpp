@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,8 @@ SegmentIdentity SegmentIdentity::of(const QString& path) {
     id.head = f.read(kHeadSize);
     f.seek(std::max<std::int64_t>(0, id.size - kHeadSize));
     id.tail = f.read(kHeadSize);
+    const qsizetype whole = qsizetype(std::min(kHeadSize, id.size));
+    if (id.head.size() != whole || id.tail.size() != whole) return {}; // a read the medium refused
     return id;
 }
 
@@ -124,6 +128,16 @@ bool EarlierCopies::mark(int disk) {
     // An empty file: it takes no block, and so fits on a disk that an earlier backup filled to the last.
     for (const Marker& other : markers()) QFile::remove(markerPath(other));
     const int fd = createExclusively(markerPath({backup_, disk}), 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return syncToDisk(medium_);
+}
+
+bool EarlierCopies::markInPlaceOfArchive(int disk) {
+    const QByteArray marker = QFile::encodeName(markerPath({backup_, disk}));
+    if (std::rename(QFile::encodeName(archive_).constData(), marker.constData()) != 0) return false;
+    // Emptied as the file it is: a link is never followed.
+    const int fd = ::open(marker.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
     return syncToDisk(medium_);
@@ -230,10 +244,27 @@ PutBack EarlierCopies::putBack() {
     const QFileInfo on(archive_);
     if (on.exists() && !on.isFile()) return result;
     const SegmentIdentity there = SegmentIdentity::of(archive_);
-    if (marked.backup == record.last.backup && marked.disk == record.last.disk && there == record.last.segment) {
+    if (on.exists() && there.size < 0) return result; // an archive that cannot be read tells nothing
+    if (marked.backup == record.last.backup && marked.disk == record.last.disk) {
         // The last segment of that backup in place: its set is complete.
-        EarlierCopies(archive_, marked.backup).clear();
-        return result;
+        if (there == record.last.segment) {
+            EarlierCopies(archive_, marked.backup).clear();
+            return result;
+        }
+        // The disk that was to take the last segment does not hold it: the set never was, and every
+        // disk of it may take its copy back.
+        record.last = {};
+        if (!write(record)) return result;
+        const bool kept = std::any_of(record.entries.begin(), record.entries.end(), [&](const Entry& e) {
+            return e.backup == marked.backup && e.disk == marked.disk;
+        });
+        if (!kept) {
+            // It kept its earlier archive: it is as it was once the backup's work file and marker go.
+            removeLeftWorkFile(archive_);
+            QFile::remove(markerPath(marked));
+            syncToDisk(medium_);
+            return result;
+        }
     }
     qsizetype found = -1;
     for (qsizetype i = 0; i < record.entries.size(); ++i)
@@ -241,11 +272,8 @@ PutBack EarlierCopies::putBack() {
             found = i;
     if (found < 0) return result;
     const Entry entry = record.entries[found];
-    if (record.last.backup == entry.backup) {
-        // The set of that backup may be complete: a segment of it stays where it is.
-        if (entry.disk != record.last.disk) return result;
-        record.last = {}; // the disk that was to take the last segment does not hold it: the set never was
-    }
+    // The set of that backup may be complete: a segment of it stays where it is.
+    if (record.last.backup == entry.backup) return result;
     const bool left = there.size >= 0 ? entry.size == there.size && entry.head == there.head : !entry.placed;
     if (!left) return result;
 
@@ -262,15 +290,23 @@ PutBack EarlierCopies::putBack() {
     record.entries[found].placed = false;
     if (!write(record)) return failed();
     if (on.exists() && !QFile::remove(archive_)) return failed();
-    QFile from(copy);
-    if (!from.open(QIODevice::ReadOnly) ||
-        !writeDurably(archive_, [&](QFileDevice& out) { return copyAll(from, out); }, 0644))
+    removeLeftWorkFile(archive_); // a killed backup's segment takes room the copy needs
+    // The marker itself takes the copy and then the archive's name: the put-back needs no file of its own
+    // on the medium (a disk whose last free inode the marker took), and until the rename the marker is
+    // still there to find the disk again.
+    const QString work = markerPath(marked);
+    QFile from(copy), into;
+    const int fd = ::open(QFile::encodeName(work).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !into.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
         return failed();
+    }
+    if (!from.open(QIODevice::ReadOnly) || !copyAll(from, into) || !into.flush()) return failed();
+    into.close();
+    if (!replaceDurably(work, archive_)) return failed();
     record.entries.removeAt(found);
     write(record);
     QFile::remove(copy);
-    QFile::remove(markerPath(marked));
-    syncToDisk(medium_);
     result.outcome = PutBack::Done;
     return result;
 }

@@ -32,8 +32,12 @@
 // record and it holds what that backup left there: no archive while the segment had not taken the name,
 // or that segment. Nothing is put back over a segment of a set whose last segment may have taken its
 // name (a "last" line of that backup): the disk that holds that last segment clears the record instead,
-// and the disk that was to take it, seen without it, takes its copy back and the line goes. A line whose
-// copy is no longer there is dropped, and its copy named once.
+// and the disk that was to take it, seen without it, drops that line (the set never was: each of its
+// disks may take its copy back again), and takes its own copy back if it kept one, or else loses the
+// backup's work file and marker (it kept its earlier archive). The copy goes back
+// through the marker: written into it, which then takes the archive's name, so that a put-back needs no
+// room on the disk for a file of its own. A line whose copy is no longer there is dropped, and its copy
+// named once.
 //
 // A complete backup removes every copy and the record (clear).
 #pragma once
@@ -56,7 +60,8 @@ struct SegmentIdentity {
     QByteArray head, tail;
     bool operator==(const SegmentIdentity&) const = default;
 
-    // The identity of the regular file at a path; an empty one (size -1) where no such file can be read.
+    // The identity of the regular file at a path; an empty one (size -1) where no such file can be read
+    // whole at its start and end.
     static SegmentIdentity of(const QString& path);
 };
 
@@ -84,6 +89,9 @@ class EarlierCopies {
 
     // Writes the marker of this backup's disk `disk` onto the medium; false, errno telling why.
     bool mark(int disk);
+    // The same where the medium has no room for it beside its archive, once a copy is kept: the archive
+    // itself takes the marker's name and is emptied, so that the medium never holds neither.
+    bool markInPlaceOfArchive(int disk);
     // Whether the medium's marker names this backup.
     bool markedByThisBackup() const;
     // Removes the marker from the medium when it names this backup.

@@ -413,9 +413,10 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
         if (errno != ENOSPC && errno != EDQUOT) return unwritable();
         if (oldSize == 0) return askBlank(full);
         // No room even for the marker beside the earlier archive: that archive makes way first, a copy of
-        // it kept.
+        // it kept, and becomes the marker.
         if (!keep()) return askBlank(QString());
-        if (!QFile::remove(archive_) || !earlier_.mark(disk_)) return unwritable();
+        if (!earlier_.markInPlaceOfArchive(disk_))
+            return errno == ENOSPC || errno == EDQUOT ? askBlank(full) : unwritable();
     }
     std::int64_t free = zip_.room(folder_);
     if (free < total() - from_ && QFileInfo(archive_).isFile()) {
@@ -426,7 +427,7 @@ ZipControl::SetWriter::Next ZipControl::SetWriter::check(bool asked) {
         free = zip_.room(folder_);
     }
     segment_ = std::make_unique<DurableFile>(archive_, 0644);
-    if (!segment_->create()) return unwritable();
+    if (!segment_->create()) return errno == ENOSPC || errno == EDQUOT ? askBlank(full) : unwritable();
     usedBeside_ = zip_.mediumLimit() > 0 ? bytesOnMedium(folder_, segment_->workFile()) : 0;
     room_ = free;
     written_ = 0;

@@ -3,11 +3,12 @@
 // step of the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it,
 // a medium of $KOBU_TEST_FLOPPY bytes when that is set; its steps "backup-writing" each time the write
 // onto a disk moves on, "backup-disk-written" when all of a disk's part is written, before it takes the
-// archive's name, "backup-asks" when the next disk is asked for, "backup-renamed" when a work file has taken
-// the archive's name; with $KOBU_TEST_DRIVE naming the folder of a test's floppy drive, the disk in the
+// archive's name, "backup-asks" when the next disk is asked for, "backup-renaming" when a work file is about to
+// take the archive's name, "backup-renamed" when it has taken it; with $KOBU_TEST_DRIVE naming the folder of a test's floppy drive, the disk in the
 // drive is taken out at each request, and disk $KOBU_TEST_NEXT_DISK of its store put in) in the program folder and kills
 // itself with SIGKILL when the named step is done for the given time. Exits with 3 when the step never
-// came.
+// came. The backup's step "open" only opens the screen (and so puts back what it puts back), for trying
+// the backup screen by hand on real disks.
 //
 // crashstep <program folder> write <file> <sql>
 // Runs the SQL on the folder's file inside a transaction, with a cache so small that the changed pages
@@ -35,11 +36,13 @@
 #include <memory>
 #include <unistd.h>
 
-// Each rename, as the C library makes it; a file that takes the archive's name is a step.
+// Each rename, as the C library makes it; a file that takes the archive's name is a step, before and after.
 extern "C" int rename(const char* from, const char* to) noexcept {
     static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    const bool archive = QByteArray(from).endsWith("/kobudb.qdz.new") && QByteArray(to).endsWith("/kobudb.qdz");
+    if (archive) kobu::services::stepDone("backup-renaming");
     const int result = next(from, to);
-    if (result == 0 && QByteArray(from).endsWith("/kobudb.qdz.new") && QByteArray(to).endsWith("/kobudb.qdz"))
+    if (result == 0 && archive)
         kobu::services::stepDone("backup-renamed");
     return result;
 }
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
             kobu::services::stepDone("backup-writing");
             if (percent == 100) kobu::services::stepDone("backup-disk-written");
         });
-        click("frmBackup", "Command1");
+        if (step != "open") click("frmBackup", "Command1"); // the step "open": the screen opened only
     } else if (action == QLatin1String("erase")) {
         kobu::screens::show(QStringLiteral("frmDelete"));
         click("frmDelete", "cmdDelete");

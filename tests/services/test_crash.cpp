@@ -58,6 +58,30 @@ class CrashTest : public QObject {
         screen->Unload();
     }
 
+    // A backup over the two disks of an earlier one (`earlier`: random bytes of the database then, disks
+    // 1 and 2 of the store), killed at `step` of disk 2's rename; the new set is disks 3 and 4 of the
+    // store, disk 4 out of the drive.
+    static constexpr qint64 kFloppy = 1457664;
+    static void killedAtTheLastRename(ProgramFolder& folder, FloppyDrive& drive, int earlier, const char* step) {
+        folder.writeSample(QStringLiteral("kobu.mdb"), 60);
+        folder.sqlite(QStringLiteral("kobu.mdb"),
+                      QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(earlier));
+        clickOnBackupScreen(drive, "Command1", kFloppy); // the earlier backup: disk 1 of the store, and disk 2
+        drive.takeOutLast();
+        QCOMPARE(drive.disks(), 2);
+        folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("UPDATE Padding SET B = randomblob(2000000)"));
+        drive.insert(1);
+        qputenv("KOBU_TEST_FLOPPY", QByteArray::number(kFloppy));
+        qputenv("KOBU_TEST_DRIVE", QFile::encodeName(drive.root()));
+        qputenv("KOBU_TEST_NEXT_DISK", "2");
+        const auto unset = qScopeGuard([] {
+            for (const char* name : {"KOBU_TEST_FLOPPY", "KOBU_TEST_DRIVE", "KOBU_TEST_NEXT_DISK"}) qunsetenv(name);
+        });
+        killedAt(folder, QStringLiteral("backup"), QString::fromLatin1(step), 2);
+        drive.takeOutLast(); // disk 2 of the new set: disk 4 of the store; its disk 1 is disk 3
+        QCOMPARE(drive.disks(), 4);
+    }
+
     // The names and bytes of the files on the disk in the drive.
     static QMap<QString, QByteArray> driveContents(const FloppyDrive& drive) {
         QMap<QString, QByteArray> files;
@@ -500,26 +524,10 @@ class CrashTest : public QObject {
     void killedOnceTheLastPartHasItsName() {
         QFETCH(int, earlier);
         QFETCH(int, kept);
-        constexpr qint64 kFloppy = 1457664;
         ProgramFolder folder;
-        folder.writeSample(QStringLiteral("kobu.mdb"), 60);
-        folder.sqlite(QStringLiteral("kobu.mdb"),
-                      QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(earlier));
         FloppyDrive drive;
-        clickOnBackupScreen(drive, "Command1", kFloppy); // the earlier backup: disk 1 of the store, and disk 2
-        drive.takeOutLast();
-        QCOMPARE(drive.disks(), 2);
-        folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("UPDATE Padding SET B = randomblob(2000000)"));
-        drive.insert(1);
-        qputenv("KOBU_TEST_FLOPPY", QByteArray::number(kFloppy));
-        qputenv("KOBU_TEST_DRIVE", QFile::encodeName(drive.root()));
-        qputenv("KOBU_TEST_NEXT_DISK", "2");
-        const auto unset = qScopeGuard([] {
-            for (const char* name : {"KOBU_TEST_FLOPPY", "KOBU_TEST_DRIVE", "KOBU_TEST_NEXT_DISK"}) qunsetenv(name);
-        });
-        killedAt(folder, QStringLiteral("backup"), QStringLiteral("backup-renamed"), 2);
-        drive.takeOutLast(); // disk 2 of the new set: disk 4 of the store; its disk 1 is disk 3
-        QCOMPARE(drive.disks(), 4);
+        killedAtTheLastRename(folder, drive, earlier, "backup-renamed");
+        if (QTest::currentTestFailed()) return;
         const QByteArray first = fileBytes(drive.disk(3)), last = fileBytes(drive.disk(4));
         QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), kept);
 
@@ -534,6 +542,41 @@ class CrashTest : public QObject {
         clickOnBackupScreen(drive, nullptr, kFloppy);
         QCOMPARE(drive.calls().size(), 0);
         QCOMPARE(fileBytes(drive.archive()), last);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
+    }
+
+    // Killed just before the last part takes the archive's name: the set never was complete. Each disk
+    // gets its earlier backup back, and nothing of the killed backup stays on it: disk 2 seen without
+    // the last part tells that the set never was, also where disk 2 kept no copy (it had room for both).
+    void killedJustBeforeTheLastPartTakesItsName_data() {
+        QTest::addColumn<int>("earlier");  // random bytes of the database at the earlier backup
+        QTest::addColumn<int>("disk2Told"); // boxes when the screen opens with disk 2: its copy put back
+        QTest::newRow("both earlier parts made way") << 2700000 << 1;
+        QTest::newRow("disk 2 had room for both") << 1700000 << 0;
+    }
+    void killedJustBeforeTheLastPartTakesItsName() {
+        QFETCH(int, earlier);
+        QFETCH(int, disk2Told);
+        ProgramFolder folder;
+        FloppyDrive drive;
+        killedAtTheLastRename(folder, drive, earlier, "backup-renaming");
+        if (QTest::currentTestFailed()) return;
+        const QByteArray earlier1 = fileBytes(drive.disk(1)), earlier2 = fileBytes(drive.disk(2));
+
+        drive.insert(4);
+        drive.clear();
+        clickOnBackupScreen(drive, nullptr, kFloppy);
+        QCOMPARE(drive.calls().size(), disk2Told);
+        QCOMPARE(fileBytes(drive.archive()), earlier2);
+        QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
+        drive.takeOutLast();
+        drive.insert(3);
+        drive.clear();
+        clickOnBackupScreen(drive, nullptr, kFloppy);
+        QCOMPARE(drive.calls().size(), 1);
+        QVERIFY(drive.calls()[0].text.startsWith(QStringLiteral("A backup onto the disk in drive A: did not finish.")));
+        QCOMPARE(fileBytes(drive.archive()), earlier1);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
     }
