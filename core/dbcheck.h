@@ -43,9 +43,10 @@ enum class Use { Read, Write };
 // Checks a file without writing to it (not even a journal): it must be an intact database holding each
 // of the `required` tables with each of its columns (names compared without regard to case; other
 // tables and columns, indexes and views are allowed), and declaring nothing that would act on the
-// program's writes: no trigger, and none of those tables with a check, strict, or without row ids. A journal or -wal beside the file is not looked at: settle it first
-// (DBEngine::SettleJournal). With Use::Write it must also be a file of its own in its place, not a
-// symbolic link, that this user may write and that is not read-only, in a folder this user may write.
+// program's writes: no trigger, and none of those tables with a check, strict, or without row ids. A
+// journal or -wal beside the file is not looked at: settle it first (DBEngine::SettleJournal). With
+// Use::Write it must also be a file of its own in its place, not a symbolic link, that this user may
+// write and that is not read-only, in a folder this user may write.
 DatabaseFault CheckProgramDatabase(const QString& path, const std::vector<SchemaTable>& required = schemaTables(),
                                    PageCheck pages = PageCheck::Run, Use use = Use::Read);
 

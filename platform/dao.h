@@ -136,8 +136,9 @@ class DBEngine {
     // engine makes none); a -wal that cannot belong to the file (the file's header says rollback mode, or
     // the -wal is for pages of another size: it was left by another file that had the name) is set aside
     // with its -shm as "<name>.stale", the new names added to `setAside`; an empty -wal beside a file in
-    // rollback mode is removed. True when nothing of the kind is left beside the file (or there was
-    // none): no -wal, no -shm, no journal but one the engine never plays back (its header blank); false
+    // rollback mode is removed. A link at the file's own name is no file of the program's: what it leads
+    // to is never opened, and true is returned. True when nothing of the kind is left beside the file (or
+    // there was none): no -wal, no -shm, no journal but one the engine never plays back (its header blank); false
     // when that could not be done (the file missing or unreadable, the file or the folder read-only).
     // Never throws.
     static bool SettleJournal(const QString& path, QStringList* setAside = nullptr);

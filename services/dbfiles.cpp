@@ -105,7 +105,7 @@ void CompactWorkingDatabase(platform::FileSystemObject& fileSys) {
     struct stat st {};
     const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     std::optional<platform::RuntimeError> failed;
-    const bool replaced = platform::writeDurably(
+    const platform::Replaced replaced = platform::writeDurably(
         target,
         [&](QFileDevice&) {
             try {
@@ -119,7 +119,9 @@ void CompactWorkingDatabase(platform::FileSystemObject& fileSys) {
         },
         mode, platform::Owner::OfTarget);
     if (failed) throw *failed;
-    if (!replaced) fileError();
+    // The compacted copy holds the records of the file it replaced: once it has the name, whichever of the
+    // two a disk that did not confirm the rename keeps, the records under the name are the same.
+    if (!replaced.inPlace()) fileError();
     stepDone("compact-renamed");
     fileSys.DeleteFile(copy, false);
     stepDone("compact-done");

@@ -44,7 +44,8 @@ void RemoveUpgradeMark();
 // takes the name kobu.mdb in one rename, so that at every moment a complete kobu.mdb stands in the
 // folder; kobu-b.mdb is deleted last. A work file or kobu-b.mdb left by an earlier run that died is
 // replaced, a link at either name as the link it is. What kobu.mdb keeps beside it is settled into it
-// before the copy (SettleBeforeMoving).
+// before the copy (SettleBeforeMoving). The compaction is done once the work file has the name, also
+// where the folder's sync then fails: kobu.mdb holds the same records whichever file the disk keeps.
 void CompactWorkingDatabase(platform::FileSystemObject& fileSys);
 
 // Each step of the erase, the compaction and the upgrade announces itself by name once it is done

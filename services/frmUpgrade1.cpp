@@ -143,8 +143,13 @@ QString brokenRule(const QString& description) {
     QStringList fields = m.captured(2).split(QStringLiteral(", "));
     for (QString& field : fields) field = field.section(u'.', -1); // "FILMREF.F_NAME": F_NAME
     const QString kind = m.captured(1);
-    const QString named = fields.size() == 1 ? QStringLiteral("field %1").arg(fields.first())
-                                             : QStringLiteral("fields %1 together").arg(fields.join(QStringLiteral(", ")));
+    // A unique index on an expression is named by the engine as the index ("index 'Name'"), not by fields.
+    static const QRegularExpression index(QStringLiteral("^index '(.*)'$"));
+    const QRegularExpressionMatch byIndex = index.match(m.captured(2));
+    const QString named = byIndex.hasMatch() ? QStringLiteral("index %1").arg(byIndex.captured(1))
+                          : fields.size() == 1
+                              ? QStringLiteral("field %1").arg(fields.first())
+                              : QStringLiteral("fields %1 together").arg(fields.join(QStringLiteral(", ")));
     if (kind == QLatin1String("NOT NULL"))
         return QStringLiteral("Its %1 must hold a value, and this old record leaves it empty.").arg(named);
     if (kind == QLatin1String("CHECK"))

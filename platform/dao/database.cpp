@@ -150,6 +150,9 @@ bool DBEngine::SettleJournal(const QString& path, QStringList* setAsideNames) {
     // link it is; what it leads to is never read or written.
     for (const QString& side : {journal, wal, shm})
         if (isLink(side) && ::unlink(QFile::encodeName(side).constData()) != 0) return false;
+    // Nor is a link at the file's own name the program's file: the engine would settle what stands beside
+    // the file it leads to, and write that file. It is left alone (no database is used through a link).
+    if (isLink(file)) return true;
     // A -wal that cannot belong to the file - beside a file in rollback mode, or written for pages of
     // another size - holds changes of another file that had this name (the file was copied over since):
     // played into this one it would corrupt it. It is set aside with its -shm, under names that say so;

@@ -454,7 +454,7 @@ class StartupTest : public QObject {
     void unusableDatabaseIsNamedAndLeftAlone_data() {
         QTest::addColumn<QString>("name");
         // "text", "empty", SQL run on a good database, or a good database that the program cannot write:
-        // "link" (a link in its place), "read-only", "folder" (its folder read-only), "owner" (another
+        // "link" (a link in its place; "link to write-ahead": to a file with changes in its -wal), "read-only", "folder" (its folder read-only), "owner" (another
         // user's file)
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("wrong");
@@ -475,6 +475,8 @@ class StartupTest : public QObject {
             QTest::addRow("%s without a table", qPrintable(name))
                 << name << "DROP TABLE BORR" << "It is not a Zantiv Video Library database: it has no table BORR.";
         }
+        QTest::newRow("kobu.mdb a link to a file in write-ahead mode")
+            << "kobu.mdb" << "link to write-ahead" << "It is a link to another file, not a file of its own in the folder.";
         // Declared beyond the program's tables, acting on its writes.
         const QString extra = "It is not a Zantiv Video Library database: ";
         QTest::newRow("kobu.mdb with a trigger") << "kobu.mdb" << extraDeclarationSql("trigger")
@@ -492,15 +494,28 @@ class StartupTest : public QObject {
         QFETCH(QString, wrong);
         ProgramFolder folder;
         const QString path = folder.file(name);
-        const bool access = QStringList{"link", "read-only", "folder", "owner"}.contains(content);
+        const bool link = content.startsWith(QLatin1String("link"));
+        const bool access = link || QStringList{"read-only", "folder", "owner"}.contains(content);
         if (content == QLatin1String("text") || content == QLatin1String("empty")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (content == QLatin1String("text")) f.write("Some notes a user saved under the wrong name.\n");
-        } else if (content == QLatin1String("link")) {
+        } else if (link) {
             QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+            const QString target = folder.file(QStringLiteral("elsewhere/") + name);
             folder.writeSample(QStringLiteral("elsewhere/") + name, 3);
-            QVERIFY(QFile::link(folder.file(QStringLiteral("elsewhere/") + name), path));
+            if (content == QLatin1String("link to write-ahead")) {
+                // A writer in write-ahead mode on the file the link leads to, killed: its -wal and -shm stay.
+                sqlite3* writer = nullptr;
+                QCOMPARE(sqlite3_open(QFile::encodeName(target).constData(), &writer), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; UPDATE FILMREF SET F_NAME = 'Changed'",
+                                      nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+                for (const char* side : {"-wal", "-shm"}) QVERIFY(QFile::copy(target + side, target + side + ".kept"));
+                sqlite3_close(writer);
+                for (const char* side : {"-wal", "-shm"}) QVERIFY(QFile::rename(target + side + ".kept", target + side));
+            }
+            QVERIFY(QFile::link(target, path));
         } else {
             folder.writeSample(name, 3);
             if (!access) folder.sqlite(name, content);
@@ -516,6 +531,9 @@ class StartupTest : public QObject {
         }
         const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(folder.path()).constData(), 0700); });
         const QByteArray before = fileBytes(path);
+        const QString targetWal = link ? QFileInfo(path).symLinkTarget() + QStringLiteral("-wal") : QString();
+        const QByteArray walBefore = fileBytes(targetWal);
+        QVERIFY(walBefore.isEmpty() == (content != QLatin1String("link to write-ahead")));
         const bool sample = name == QLatin1String("kobu120.mdb");
         for (int start = 0; start < 2; ++start) {
             MsgBoxScript boxes;
@@ -534,14 +552,14 @@ class StartupTest : public QObject {
                                   "Nothing has been changed."}));
             if (access)
                 QCOMPARE(boxes.last().text.split(QStringLiteral("\r\n")).value(7),
-                         content == QLatin1String("link")
-                             ? QStringLiteral("Put the file itself in the program folder in place of the link, then "
+                         link ? QStringLiteral("Put the file itself in the program folder in place of the link, then "
                                               "start the program again.")
                              : QStringLiteral("Make sure the program folder and the file can be written, then start "
                                               "the program again."));
             QVERIFY(shown.isEmpty());
             QCOMPARE(folder.files(), QStringList{name});
             QCOMPARE(fileBytes(path), before);
+            if (link) QCOMPARE(fileBytes(targetWal), walBefore);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "services/dbfiles.h"
+#include "failsync/failsync.h"
 #include "services_fixture.h"
 
 #include <QMenu>
@@ -159,6 +160,24 @@ class DeleteTest : public WindowTestBase {
         QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA integrity_check")),
                  QStringLiteral("ok"));
         // Compacted: the freed pages are gone.
+        QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA freelist_count")),
+                 QStringLiteral("0"));
+    }
+
+    // The compacted copy holds the records of the file it replaces: when only the folder's sync fails
+    // after it took the name kobu.mdb, the erase is still done, and said so, with no copy left behind.
+    void eraseDoneWhenTheDiskDoesNotConfirmTheCompaction() {
+        folder->writeSample(QStringLiteral("kobu.mdb"));
+        open();
+        kobuFailSync(1, QFile::encodeName("=" + QDir(folder->path()).canonicalPath()).constData());
+        button("cmdDelete")->click();
+        const int failedSyncs = kobuFailedSyncs();
+        kobuFailSync(0, nullptr);
+        QVERIFY(failedSyncs > 0);
+        QCOMPARE(boxes->count(), 2); // the two questions, and no run-time error
+        QCOMPARE(label("Label1")->Caption(), QStringLiteral("Database has been Erased, Compacted and Repaired."));
+        QCOMPARE(records(), 0);
+        QCOMPARE(folder->files(), QStringList{QStringLiteral("kobu.mdb")});
         QCOMPARE(folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("PRAGMA freelist_count")),
                  QStringLiteral("0"));
     }

@@ -344,6 +344,12 @@ class UpgradeTest : public WindowTestBase {
             << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"mine 2\"",
                                    "Its field F_NAME may hold each value only once, and another of your old records has "
                                    "this one."};
+        QTest::newRow("kobu120.mdb with an index of film names in lower case, unique")
+            << "kobu120.mdb" << "CREATE UNIQUE INDEX FilmNameLower ON FILMREF (lower(F_NAME))"
+            << "UPDATE FILMREF SET F_NAME = 'MINE 2' WHERE rowid = 8; UPDATE FILMREF SET F_NAME = 'mine 2' WHERE rowid = 9"
+            << newDb + QStringList{"Your old records do not fit its tables: FILMREF \"mine 2\"",
+                                   "Its index FilmNameLower may hold each value only once, and another of your old "
+                                   "records has this one."};
         const QString notAFile = "Something that is not a file of its own stands there (a link that leads nowhere, "
                                  "or a folder).";
         for (const QString name : {"kobuo.mdb", "kobu-b.mdb"})
