@@ -134,15 +134,24 @@ class BackupTest : public ScreenTest<frmBackup> {
         button("Command1")->click();
         drive->takeOutLast();
     }
-    // A backup made onto a blank disk, the database grown by `growth` random bytes, and the screen opened
-    // again on floppies with that backup's disk in the drive; the hash of that disk.
-    QByteArray reopenOverEarlierBackup(int growth) {
+    // The working database grown by `bytes` random bytes.
+    void grow(int bytes) {
+        folder->sqlite(QStringLiteral("kobu.mdb"),
+                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(bytes));
+    }
+    // A backup made onto a blank disk, the screen left and the database grown by `growth` random bytes;
+    // the hash of that disk.
+    QByteArray backUpThenGrow(int growth) {
         open();
         backUp();
         const QByteArray earlier = hashOf(drive->disk(1));
         unloadScreens({"frmBackup"});
-        folder->sqlite(QStringLiteral("kobu.mdb"),
-                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(growth));
+        grow(growth);
+        return earlier;
+    }
+    // The same, and the screen opened again on floppies with that backup's disk in the drive.
+    QByteArray reopenOverEarlierBackup(int growth) {
+        const QByteArray earlier = backUpThenGrow(growth);
         open();
         screen->DZIP1->setMediumCapacity(kFloppy);
         drive->insert(1);
@@ -303,8 +312,7 @@ class BackupTest : public ScreenTest<frmBackup> {
 
     // A database too big for one 1.44 MB disk goes onto three, and comes back from them.
     void spannedBackupAndRestore() {
-        folder->sqlite(QStringLiteral("kobu.mdb"),
-                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(3300000))"));
+        grow(3300000);
         const QByteArray before = hashOf(kobu());
         open();
         screen->DZIP1->setMediumCapacity(1457664);
@@ -418,9 +426,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         const QByteArray earlierDatabase = hashOf(kobu());
         const QByteArray earlier = hashOf(drive->disk(1));
         unloadScreens({"frmBackup"});
-        folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding "
-                                                                  "VALUES (randomblob(%1))")
-                                                       .arg(growth));
+        grow(growth);
         open();
         screen->DZIP1->setMediumCapacity(kFloppy);
         screen->DZIP1->setMediumLimit(limit);
@@ -524,12 +530,7 @@ class BackupTest : public ScreenTest<frmBackup> {
     void noCopyOfTheEarlierBackup() {
         QFETCH(int, growth);
         QFETCH(qint64, limit);
-        open();
-        backUp();
-        const QByteArray earlier = hashOf(drive->disk(1));
-        unloadScreens({"frmBackup"});
-        folder->sqlite(QStringLiteral("kobu.mdb"),
-                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(%1))").arg(growth));
+        const QByteArray earlier = backUpThenGrow(growth);
         QVERIFY(QDir().mkdir(zip::keptCopiesFolder(true) + QStringLiteral("/kobudb-earlier-1.qdz")));
         open();
         screen->DZIP1->setMediumCapacity(limit ? 0 : kFloppy);
@@ -600,8 +601,7 @@ class BackupTest : public ScreenTest<frmBackup> {
     // makes way for its first part. Given X1 when disk 2 is asked for (its first part the same byte for
     // byte), then Cancel: X1 keeps the first backup; Y1 gets its own back once it is in the drive again.
     void earlierBackupGoesBackOnlyToItsDisk() {
-        folder->sqlite(QStringLiteral("kobu.mdb"),
-                       QStringLiteral("CREATE TABLE Padding (B BLOB); INSERT INTO Padding VALUES (randomblob(2000000))"));
+        grow(2000000);
         QFile y1(drive->archive());
         QVERIFY(y1.open(QIODevice::WriteOnly));
         y1.write(QByteArray(1400000, 'Y'));
