@@ -20,7 +20,6 @@ namespace platform::zip {
 
 namespace {
 
-
 QByteArray hexOrDash(const QByteArray& bytes) { return bytes.isEmpty() ? QByteArray("-") : bytes.toHex(); }
 QByteArray fromHexOrDash(const QByteArray& text) { return text == "-" ? QByteArray() : QByteArray::fromHex(text); }
 
@@ -62,7 +61,8 @@ SegmentIdentity SegmentIdentity::of(const QString& path) {
 QString programFolderKey(const QString& programFolder) {
     QString path = QFileInfo(programFolder).canonicalFilePath();
     if (path.isEmpty()) path = QFileInfo(programFolder).absoluteFilePath();
-    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(16));
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256);
+    return QString::fromLatin1(hash.toHex().left(16));
 }
 
 QString keptCopiesFolder(bool make) {

@@ -23,10 +23,10 @@
 // fits on a disk that an earlier set filled to the last), and syncs the disk's folder. The marker is how
 // a disk is told positively: a copy goes back only onto a disk whose one marker names the backup and the
 // disk of the copy's line, never onto a disk the backup did not write, whatever that disk holds
-// (nothing, other files, or a segment of this or another backup whose bytes are the same). The marker goes when the
-// disk is as it was before the backup (its archive back, or what the backup wrote on it removed), and
-// from the last disk when the set is complete; the disks of a complete set that left the drive keep
-// theirs, which name a backup no record knows any more.
+// (nothing, other files, or a segment of this or another backup whose bytes are the same). The marker
+// goes when the disk is as it was before the backup (its archive back, or what the backup wrote on it
+// removed), and from the last disk when the set is complete; the disks of a complete set that left the
+// drive keep theirs, which name a backup no record knows any more.
 //
 // The put-back (putBack): the disk in the drive gets its copy back when its marker names a line of the
 // record and it holds what that backup left there: no archive while the segment had not taken the name,
@@ -34,10 +34,9 @@
 // name (a "last" line of that backup): the disk that holds that last segment clears the record instead,
 // and the disk that was to take it, seen without it, drops that line (the set never was: each of its
 // disks may take its copy back again), and takes its own copy back if it kept one, or else loses the
-// backup's work file and marker (it kept its earlier archive). The copy goes back
-// through the marker: written into it, which then takes the archive's name, so that a put-back needs no
-// room on the disk for a file of its own. A line whose copy is no longer there is dropped, and its copy
-// named once.
+// backup's work file and marker (it kept its earlier archive). The copy goes back through the marker:
+// written into it, which then takes the archive's name, so that a put-back needs no room on the disk
+// for a file of its own. A line whose copy is no longer there is dropped, and its copy named once.
 //
 // A complete backup removes every copy and the record (clear).
 #pragma once

@@ -347,8 +347,8 @@ PutBack ZipControl::putBackEarlier(const QString& archive) { return EarlierCopie
 ZipControl::SetWriter::SetWriter(ZipControl& zip, const QString& archive, QFile& packed, const QByteArray& local,
                                  std::int64_t packedSize, std::function<QByteArray(std::uint32_t)> central,
                                  std::int64_t centralSize, std::int64_t size, const QString& overallText)
-    : zip_(zip), earlier_(archive, EarlierCopies::newBackupName()), archive_(archive), folder_(QFileInfo(archive).absolutePath()), packed_(packed),
-      local_(local), packedSize_(packedSize), central_(std::move(central)), centralSize_(centralSize), size_(size),
+    : zip_(zip), earlier_(archive, EarlierCopies::newBackupName()), archive_(archive),
+      folder_(QFileInfo(archive).absolutePath()), packed_(packed), local_(local), packedSize_(packedSize), central_(std::move(central)), centralSize_(centralSize), size_(size),
       overallText_(overallText) {}
 
 bool ZipControl::SetWriter::run() {

@@ -70,14 +70,6 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
 
 namespace {
 
-// Whether the file's header says write-ahead mode (its read and write versions 2).
-bool inWriteAheadMode(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(18)) return false;
-    const QByteArray versions = f.read(2);
-    return versions.size() == 2 && (versions[0] == 2 || versions[1] == 2);
-}
-
 // Whether something stands at the path, a link that leads nowhere included.
 bool standsAt(const QString& path) {
     struct stat st {};
@@ -85,10 +77,11 @@ bool standsAt(const QString& path) {
 }
 
 // What the first 100 bytes of a database file say about its journal: a file in rollback mode (read and
-// write versions 1) keeps no -wal, and the pages of a file in write-ahead mode have the size given.
+// write versions 1) keeps no -wal; one in write-ahead mode (either version 2) has pages of the size given.
 struct FileHeader {
     bool read = false; // a whole header was there
     bool rollback = false;
+    bool writeAhead = false;
     quint32 pageSize = 0;
 };
 
@@ -102,10 +95,18 @@ FileHeader headerOf(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = f.read(100);
-    if (bytes.size() < 100) return {};
+    FileHeader header;
+    header.writeAhead = bytes.size() >= 20 && (bytes[18] == 2 || bytes[19] == 2);
+    if (bytes.size() < 100) return header;
     const quint32 pageSize = bigEndian(bytes, 16, 2);
-    return {true, bytes[18] == 1 && bytes[19] == 1, pageSize == 1 ? 65536u : pageSize};
+    header.read = true;
+    header.rollback = bytes[18] == 1 && bytes[19] == 1;
+    header.pageSize = pageSize == 1 ? 65536u : pageSize;
+    return header;
 }
+
+// Whether the file's header says write-ahead mode.
+bool inWriteAheadMode(const QString& file) { return headerOf(file).writeAhead; }
 
 // Whether the -wal can hold changes of the file with that header: never beside a file in rollback mode;
 // beside a file in write-ahead mode, unless its own header (one the engine wrote) gives pages of another
