@@ -964,7 +964,19 @@ class BackupTest : public ScreenTest<frmBackup> {
         const QByteArray backedUp = hashOf(staged());
         folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM VFORMAT"));
         drive->insert(1);
+        // Film Reference pressed as a screen reader does; false when the menu has no such item to press.
+        const auto pressFilmReference = [&] {
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(screen->menu(QStringLiteral("mnuMenuItem")));
+            for (int i = 0; menu && i < menu->childCount(); ++i)
+                if (menu->child(i)->text(QAccessible::Name) == QLatin1String("Film Reference") &&
+                    menu->child(i)->actionInterface()) {
+                    menu->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    return true;
+                }
+            return false;
+        };
         QStringList shown;
+        int invoked = 0; // the ways in tried during the question
         setMsgBoxResponder([&](const MsgBoxCall& call) {
             shown << call.text;
             if (call.text != kQuestion) return int(vbOK);
@@ -973,13 +985,11 @@ class BackupTest : public ScreenTest<frmBackup> {
             } else if (how.startsWith(QLatin1String("Command"))) {
                 button(how)->click();
             } else if (how == QLatin1String("press")) {
-                QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(screen->menu(QStringLiteral("mnuMenuItem")));
-                for (int i = 0; menu && i < menu->childCount(); ++i)
-                    if (menu->child(i)->text(QAccessible::Name) == QLatin1String("Film Reference"))
-                        menu->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                if (!pressFilmReference()) return int(vbYes);
             } else {
                 screen->menuItem(how)->trigger();
             }
+            ++invoked;
             return int(vbYes);
         });
         QVERIFY(!end->runs([&] { button("Command2")->click(); }));
@@ -990,8 +1000,12 @@ class BackupTest : public ScreenTest<frmBackup> {
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmScreenDefault")));
         QCOMPARE(screen->Label1->Caption(), kIdle);
+        QCOMPARE(invoked, 1);
         // Once the restore is over, they work again.
-        screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
+        if (how == QLatin1String("press"))
+            QVERIFY(pressFilmReference());
+        else
+            screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
     }
 
