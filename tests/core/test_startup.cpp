@@ -447,6 +447,9 @@ class StartupTest : public QObject {
         QCOMPARE(folder.files(), files);
         QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM FILMREF ORDER BY 1")), mine);
         QCOMPARE(fileBytes(notes), QByteArray(beside.endsWith(QLatin1String("notes")) ? "mine\n" : ""));
+        // Nothing written through a link: the one leading nowhere still leads nowhere.
+        QCOMPARE(QDir(folder.file(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("mine.mdb"), QStringLiteral("notes")}));
     }
 
     // The one database a start would use, when the screens could not open it: named with what is wrong
@@ -454,8 +457,8 @@ class StartupTest : public QObject {
     void unusableDatabaseIsNamedAndLeftAlone_data() {
         QTest::addColumn<QString>("name");
         // "text", "empty", SQL run on a good database, or a good database that the program cannot write:
-        // "link" (a link in its place; "link to write-ahead": to a file with changes in its -wal), "read-only", "folder" (its folder read-only), "owner" (another
-        // user's file)
+        // "link" (a link in its place; "link to write-ahead": to a file with changes in its -wal),
+        // "read-only", "folder" (its folder read-only), "owner" (another user's file)
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("wrong");
         const QString notADatabase = "The file is empty or is not a database.";
