@@ -122,10 +122,6 @@ class BackupTest : public ScreenTest<frmBackup> {
     std::unique_ptr<FloppyDrive> drive; // it answers the message boxes
 
     QString kobu() const { return folder->file(QStringLiteral("kobu.mdb")); }
-    // The copies of earlier backups kept in the user's state folder, and their record.
-    QStringList keptCopies() const {
-        return QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files | QDir::Dirs);
-    }
     QString staged() const { return drive->c() + QStringLiteral("/$dirzip$/kobu.mdb"); }
 
     void open() { openScreen(QStringLiteral("frmBackup")); }
@@ -453,7 +449,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         }
         QCOMPARE(hashOf(drive->archive()), earlier);
         QCOMPARE(atFailure, earlier); // put back before the failure is told
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
         drive->cancelMedia = false;
         drive->clear();
         restore();
@@ -549,7 +545,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls()[1].text, kBackupFailed);
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         QCOMPARE(hashOf(drive->archive()), earlier);
-        QCOMPARE(keptCopies(), QStringList{QStringLiteral("kobudb-earlier-1.qdz")}); // the folder, as it was
+        QCOMPARE(drive->keptCopies(), QStringList{QStringLiteral("kobudb-earlier-1.qdz")}); // the folder, as it was
     }
 
     // A backup cancelled at disk 3 leaves disk 1, which held an earlier backup, with the first part of a
@@ -569,7 +565,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         button("Command1")->click();
         QCOMPARE(calls.size(), 3); // disk 2, disk 3 (Cancel), the failure
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(keptCopies().size(), 2); // the copy and its record, readable by their owner only
+        QCOMPARE(drive->keptCopies().size(), 2); // the copy and its record, readable by their owner only
         // ... in the state folder the test names, in a folder of this program folder's own, which names it
         QVERIFY(zip::keptCopiesFolder().startsWith(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/kobu/")));
         QCOMPARE(fileBytes(zip::keptCopiesFolder() + QStringLiteral("/folder.txt")),
@@ -579,7 +575,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             QCOMPARE(::stat(QFile::encodeName(kept).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0700));
         }
-        for (const QString& kept : keptCopies()) {
+        for (const QString& kept : drive->keptCopies()) {
             struct stat st {};
             QCOMPARE(::stat(QFile::encodeName(zip::keptCopiesFolder() + u'/' + kept).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0600));
@@ -590,7 +586,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList{kPutBack});
         QCOMPARE(drive->calls()[0].title, kCaption);
         QCOMPARE(hashOf(drive->archive()), earlier);
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
         drive->clear();
         restore();
         QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
@@ -633,7 +629,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(calls[2].text, kBackupFailed);
         QCOMPARE(hashOf(drive->archive()), x1);
         QCOMPARE(drive->inDrive(), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker}));
-        QCOMPARE(keptCopies().size(), 2);
+        QCOMPARE(drive->keptCopies().size(), 2);
         unloadScreens({"frmBackup"});
 
         drive->takeOutLast(); // X1 back in the store, as disk 5
@@ -641,7 +637,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList{kPutBack});
         QCOMPARE(hashOf(drive->archive()), earlier);
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
     }
 
     // A copy that is no longer there (a cleaner, the user) is named once; the record forgets it, and the
@@ -667,7 +663,7 @@ class BackupTest : public ScreenTest<frmBackup> {
                                                "return.").arg(copy)}
                                          : QStringList());
         }
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
     }
 
     // A replace that the disk refuses to sync is a failure, and the earlier file stays: the backup's on
