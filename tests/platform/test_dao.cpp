@@ -950,6 +950,7 @@ class TestDao : public QObject {
         for (const QString& name : setAside)
             QCOMPARE(fileBytes(this->file(name)), before[name.mid(10, 4)]);
         for (auto it = targets.cbegin(); it != targets.cend(); ++it) QCOMPARE(fileBytes(it.key()), it.value());
+        QVERIFY(!QFileInfo::exists(this->file(QStringLiteral("nowhere")))); // nothing written through the link
         Raw settled(copied);
         QCOMPARE(settled.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         QCOMPARE(settled.rows(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER")).join(u'\n'), own);
