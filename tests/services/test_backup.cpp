@@ -935,6 +935,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList{shown});
         const QFileInfo left(drive->archive());
         QCOMPARE(left.isFile(), setup == QLatin1String("tmp"));
+        QCOMPARE(left.isDir(), setup == QLatin1String("folder"));
         QVERIFY(left.exists());
         QCOMPARE(QDir(drive->c() + QStringLiteral("/$dirzip$")).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("kobu.mdb")});
