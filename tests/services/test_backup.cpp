@@ -882,6 +882,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList(2, shown));
         QVERIFY(!end->ended());
         QVERIFY(!QFileInfo::exists(staged()));
+        QCOMPARE(QDir(drive->c() + QStringLiteral("/$dirzip$")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList()); // nor a work file of one
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
         drive->clear();
         backUp();
