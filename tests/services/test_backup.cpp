@@ -688,6 +688,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         drive->clear();
         const QString refusing = restoring ? folder->path() : drive->a();
         const QByteArray backedUp = hashOf(staged()); // what the backup holds, staged before the change
+        QVERIFY(backedUp != current);
         kobuFailSync(1, QFile::encodeName((folderOnly ? "=" : "") + QDir(refusing).canonicalPath()).constData());
         if (restoring)
             restore();
@@ -705,6 +706,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             QCOMPARE(drive->calls().last().flags, 48);
             QCOMPARE(hashOf(kobu()), backedUp);
             QCOMPARE(hashOf(staged()), backedUp);
+            QCOMPARE(folder->files(), QStringList{QStringLiteral("kobu.mdb")}); // no work file left beside it
             return;
         }
         if (restoring)
