@@ -222,6 +222,10 @@ class StartupTest : public QObject {
         QCOMPARE(shown, QStringList{QStringLiteral("frmFilmRef")});
         QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu.mdb")});
         QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT count(*) FROM FILMREF")), rows);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT "
+                                                                          "name FROM sqlite_master WHERE name IN "
+                                                                          "('mine', 'lent') ORDER BY name)")),
+                 QStringLiteral("lent|mine")); // the user's index and view kept
     }
 
     // A disk that refuses to sync the copy fails the new installation with the file system's error, and
