@@ -222,6 +222,10 @@ class StartupTest : public QObject {
         QCOMPARE(shown, QStringList{QStringLiteral("frmFilmRef")});
         QCOMPARE(folder.files(), QStringList{QStringLiteral("kobu.mdb")});
         QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT count(*) FROM FILMREF")), rows);
+        QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT group_concat(name, '|') FROM (SELECT "
+                                                                          "name FROM sqlite_master WHERE name IN "
+                                                                          "('mine', 'lent') ORDER BY name)")),
+                 QStringLiteral("lent|mine")); // the user's index and view kept
     }
 
     // A disk that refuses to sync the copy fails the new installation with the file system's error, and
@@ -447,6 +451,9 @@ class StartupTest : public QObject {
         QCOMPARE(folder.files(), files);
         QCOMPARE(folder.sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("SELECT * FROM FILMREF ORDER BY 1")), mine);
         QCOMPARE(fileBytes(notes), QByteArray(beside.endsWith(QLatin1String("notes")) ? "mine\n" : ""));
+        // Nothing written through a link: the one leading nowhere still leads nowhere.
+        QCOMPARE(QDir(folder.file(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("mine.mdb"), QStringLiteral("notes")}));
     }
 
     // The one database a start would use, when the screens could not open it: named with what is wrong
@@ -454,8 +461,8 @@ class StartupTest : public QObject {
     void unusableDatabaseIsNamedAndLeftAlone_data() {
         QTest::addColumn<QString>("name");
         // "text", "empty", SQL run on a good database, or a good database that the program cannot write:
-        // "link" (a link in its place; "link to write-ahead": to a file with changes in its -wal), "read-only", "folder" (its folder read-only), "owner" (another
-        // user's file)
+        // "link" (a link in its place; "link to write-ahead": to a file with changes in its -wal),
+        // "read-only", "folder" (its folder read-only), "owner" (another user's file)
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("wrong");
         const QString notADatabase = "The file is empty or is not a database.";

@@ -155,8 +155,6 @@ class BorrowerTest : public ScreenTest<> {
         QCOMPARE(box("txtBorNumber")->Text(), offered);
     }
 
-    // The date is tested before anything else; each refusal keeps the entry open with the focus on the
-    // box at fault.
     // Where daylight saving starts at midnight, on that day: Add's default date and the date typed in
     // the region's form pass the check and are stored as the day alone.
     void dayWithoutMidnight_data() { addDaysWithoutMidnight(); }
@@ -179,6 +177,8 @@ class BorrowerTest : public ScreenTest<> {
         QVERIFY(!end->ended());
     }
 
+    // The date is tested before anything else; each refusal keeps the entry open with the focus on the
+    // box at fault.
     void saveChecks_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tel");

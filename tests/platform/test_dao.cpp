@@ -582,7 +582,7 @@ class TestDao : public QObject {
             const QVariant v = rs.field("F_IO");
             QCOMPARE(v.isNull() ? QStringLiteral("Null") : v.toBool() ? QStringLiteral("yes") : QStringLiteral("no"), read);
             // The searches and the sorts read it alike: Alpha is found as what it reads as, and sorts
-            // with its kind (Null first, then yes, then no).
+            // last of its kind (Null first, then the yes of 6 and 3, then the no of 5 and 2).
             for (const auto& [criterion, kind] : {std::pair{"F_IO = -1", "yes"}, {"F_IO = 0", "no"}}) {
                 rs.FindFirst(QString::fromLatin1(criterion));
                 QCOMPARE(!rs.NoMatch() && rs.field("F_NAME").toString() == u"Alpha", read == QLatin1String(kind));
@@ -591,7 +591,7 @@ class TestDao : public QObject {
             const QStringList sorted =
                 walkNames(*db.OpenRecordset(QStringLiteral("SELECT F_NAME FROM FILMREF ORDER BY F_IO, REF_NUMBER DESC")));
             const qsizetype at = sorted.indexOf(QStringLiteral("Alpha"));
-            QVERIFY2(read == u"Null" ? at == 0 : read == u"yes" ? at <= 2 : at >= 3, qPrintable(sorted.join(u',')));
+            QVERIFY2(at == (read == u"Null" ? 0 : read == u"yes" ? 2 : 4), qPrintable(sorted.join(u',')));
         }
         QCOMPARE(Raw(db_).value(QStringLiteral("SELECT quote(F_IO) FROM FILMREF WHERE REF_NUMBER = 1")), inFile);
     }
@@ -950,6 +950,7 @@ class TestDao : public QObject {
         for (const QString& name : setAside)
             QCOMPARE(fileBytes(this->file(name)), before[name.mid(10, 4)]);
         for (auto it = targets.cbegin(); it != targets.cend(); ++it) QCOMPARE(fileBytes(it.key()), it.value());
+        QVERIFY(!QFileInfo::exists(this->file(QStringLiteral("nowhere")))); // nothing written through the link
         Raw settled(copied);
         QCOMPARE(settled.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         QCOMPARE(settled.rows(QStringLiteral("SELECT * FROM FILMREF ORDER BY REF_NUMBER")).join(u'\n'), own);

@@ -1,14 +1,14 @@
 // crashstep <program folder> erase|upgrade|backup <step> <occurrence>
-// Runs the erase (the delete screen, both questions answered Yes), the upgrade (start-up, then every
-// step of the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it,
-// a medium of $KOBU_TEST_FLOPPY bytes when that is set; its steps "backup-writing" each time the write
-// onto a disk moves on, "backup-disk-written" when all of a disk's part is written, before it takes the
-// archive's name, "backup-asks" when the next disk is asked for, "backup-renaming" when a work file is about to
-// take the archive's name, "backup-renamed" when it has taken it; with $KOBU_TEST_DRIVE naming the folder of a test's floppy drive, the disk in the
-// drive is taken out at each request, and disk $KOBU_TEST_NEXT_DISK of its store put in) in the program folder and kills
-// itself with SIGKILL when the named step is done for the given time. Exits with 3 when the step never
-// came. The backup's step "open" only opens the screen (and so puts back what it puts back), for trying
-// the backup screen by hand on real disks.
+// Runs the erase (the delete screen, both questions answered Yes), the upgrade (start-up, then every step of
+// the wizard) or a backup (the backup screen's Backup, onto drive A: as the environment names it, a medium of
+// $KOBU_TEST_FLOPPY bytes when that is set; its steps "backup-writing" each time the write onto a disk moves
+// on, "backup-disk-written" when all of a disk's part is written, before it takes the archive's name,
+// "backup-asks" when the next disk is asked for, "backup-renaming" when a work file is about to take the
+// archive's name, "backup-renamed" when it has taken it; with $KOBU_TEST_DRIVE naming the folder of a test's
+// floppy drive, the disk in the drive is taken out at each request, and disk $KOBU_TEST_NEXT_DISK of its
+// store put in) in the program folder and kills itself with SIGKILL when the named step is done for the given
+// time. Exits with 3 when the step never came. The backup's step "open" only opens the screen (and so puts
+// back what it puts back), for trying the backup screen by hand on real disks.
 //
 // crashstep <program folder> write <file> <sql>
 // Runs the SQL on the folder's file inside a transaction, with a cache so small that the changed pages

@@ -122,10 +122,6 @@ class BackupTest : public ScreenTest<frmBackup> {
     std::unique_ptr<FloppyDrive> drive; // it answers the message boxes
 
     QString kobu() const { return folder->file(QStringLiteral("kobu.mdb")); }
-    // The copies of earlier backups kept in the user's state folder, and their record.
-    QStringList keptCopies() const {
-        return QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files | QDir::Dirs);
-    }
     QString staged() const { return drive->c() + QStringLiteral("/$dirzip$/kobu.mdb"); }
 
     void open() { openScreen(QStringLiteral("frmBackup")); }
@@ -453,7 +449,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         }
         QCOMPARE(hashOf(drive->archive()), earlier);
         QCOMPARE(atFailure, earlier); // put back before the failure is told
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
         drive->cancelMedia = false;
         drive->clear();
         restore();
@@ -549,7 +545,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(drive->calls()[1].text, kBackupFailed);
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         QCOMPARE(hashOf(drive->archive()), earlier);
-        QCOMPARE(keptCopies(), QStringList{QStringLiteral("kobudb-earlier-1.qdz")}); // the folder, as it was
+        QCOMPARE(drive->keptCopies(), QStringList{QStringLiteral("kobudb-earlier-1.qdz")}); // the folder, as it was
     }
 
     // A backup cancelled at disk 3 leaves disk 1, which held an earlier backup, with the first part of a
@@ -569,7 +565,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         button("Command1")->click();
         QCOMPARE(calls.size(), 3); // disk 2, disk 3 (Cancel), the failure
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(keptCopies().size(), 2); // the copy and its record, readable by their owner only
+        QCOMPARE(drive->keptCopies().size(), 2); // the copy and its record, readable by their owner only
         // ... in the state folder the test names, in a folder of this program folder's own, which names it
         QVERIFY(zip::keptCopiesFolder().startsWith(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/kobu/")));
         QCOMPARE(fileBytes(zip::keptCopiesFolder() + QStringLiteral("/folder.txt")),
@@ -579,7 +575,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             QCOMPARE(::stat(QFile::encodeName(kept).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0700));
         }
-        for (const QString& kept : keptCopies()) {
+        for (const QString& kept : drive->keptCopies()) {
             struct stat st {};
             QCOMPARE(::stat(QFile::encodeName(zip::keptCopiesFolder() + u'/' + kept).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0600));
@@ -590,7 +586,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList{kPutBack});
         QCOMPARE(drive->calls()[0].title, kCaption);
         QCOMPARE(hashOf(drive->archive()), earlier);
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
         drive->clear();
         restore();
         QCOMPARE(texts(), (QStringList{kRestoreDone, kQuestion}));
@@ -633,7 +629,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(calls[2].text, kBackupFailed);
         QCOMPARE(hashOf(drive->archive()), x1);
         QCOMPARE(drive->inDrive(), (QStringList{QStringLiteral("kobudb.qdz"), FloppyDrive::kMarker}));
-        QCOMPARE(keptCopies().size(), 2);
+        QCOMPARE(drive->keptCopies().size(), 2);
         unloadScreens({"frmBackup"});
 
         drive->takeOutLast(); // X1 back in the store, as disk 5
@@ -641,7 +637,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList{kPutBack});
         QCOMPARE(hashOf(drive->archive()), earlier);
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
     }
 
     // A copy that is no longer there (a cleaner, the user) is named once; the record forgets it, and the
@@ -667,7 +663,7 @@ class BackupTest : public ScreenTest<frmBackup> {
                                                "return.").arg(copy)}
                                          : QStringList());
         }
-        QCOMPARE(keptCopies(), QStringList());
+        QCOMPARE(drive->keptCopies(), QStringList());
     }
 
     // A replace that the disk refuses to sync is a failure, and the earlier file stays: the backup's on
@@ -692,6 +688,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         drive->clear();
         const QString refusing = restoring ? folder->path() : drive->a();
         const QByteArray backedUp = hashOf(staged()); // what the backup holds, staged before the change
+        QVERIFY(backedUp != current);
         kobuFailSync(1, QFile::encodeName((folderOnly ? "=" : "") + QDir(refusing).canonicalPath()).constData());
         if (restoring)
             restore();
@@ -709,6 +706,7 @@ class BackupTest : public ScreenTest<frmBackup> {
             QCOMPARE(drive->calls().last().flags, 48);
             QCOMPARE(hashOf(kobu()), backedUp);
             QCOMPARE(hashOf(staged()), backedUp);
+            QCOMPARE(folder->files(), QStringList{QStringLiteral("kobu.mdb")}); // no work file left beside it
             return;
         }
         if (restoring)
@@ -886,6 +884,8 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList(2, shown));
         QVERIFY(!end->ended());
         QVERIFY(!QFileInfo::exists(staged()));
+        QCOMPARE(QDir(drive->c() + QStringLiteral("/$dirzip$")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList()); // nor a work file of one
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden), QStringList());
         drive->clear();
         backUp();
@@ -939,6 +939,7 @@ class BackupTest : public ScreenTest<frmBackup> {
         QCOMPARE(texts(), QStringList{shown});
         const QFileInfo left(drive->archive());
         QCOMPARE(left.isFile(), setup == QLatin1String("tmp"));
+        QCOMPARE(left.isDir(), setup == QLatin1String("folder"));
         QVERIFY(left.exists());
         QCOMPARE(QDir(drive->c() + QStringLiteral("/$dirzip$")).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("kobu.mdb")});
@@ -964,7 +965,19 @@ class BackupTest : public ScreenTest<frmBackup> {
         const QByteArray backedUp = hashOf(staged());
         folder->sqlite(QStringLiteral("kobu.mdb"), QStringLiteral("DELETE FROM VFORMAT"));
         drive->insert(1);
+        // Film Reference pressed as a screen reader does; false when the menu has no such item to press.
+        const auto pressFilmReference = [&] {
+            QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(screen->menu(QStringLiteral("mnuMenuItem")));
+            for (int i = 0; menu && i < menu->childCount(); ++i)
+                if (menu->child(i)->text(QAccessible::Name) == QLatin1String("Film Reference") &&
+                    menu->child(i)->actionInterface()) {
+                    menu->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    return true;
+                }
+            return false;
+        };
         QStringList shown;
+        int invoked = 0; // the ways in tried during the question
         setMsgBoxResponder([&](const MsgBoxCall& call) {
             shown << call.text;
             if (call.text != kQuestion) return int(vbOK);
@@ -973,13 +986,11 @@ class BackupTest : public ScreenTest<frmBackup> {
             } else if (how.startsWith(QLatin1String("Command"))) {
                 button(how)->click();
             } else if (how == QLatin1String("press")) {
-                QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(screen->menu(QStringLiteral("mnuMenuItem")));
-                for (int i = 0; menu && i < menu->childCount(); ++i)
-                    if (menu->child(i)->text(QAccessible::Name) == QLatin1String("Film Reference"))
-                        menu->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                if (!pressFilmReference()) return int(vbYes);
             } else {
                 screen->menuItem(how)->trigger();
             }
+            ++invoked;
             return int(vbYes);
         });
         QVERIFY(!end->runs([&] { button("Command2")->click(); }));
@@ -990,8 +1001,12 @@ class BackupTest : public ScreenTest<frmBackup> {
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmFilmRef")));
         QVERIFY(!kobu::screens::loaded(QStringLiteral("frmScreenDefault")));
         QCOMPARE(screen->Label1->Caption(), kIdle);
+        QCOMPARE(invoked, 1);
         // Once the restore is over, they work again.
-        screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
+        if (how == QLatin1String("press"))
+            QVERIFY(pressFilmReference());
+        else
+            screen->menuItem(QStringLiteral("mnuFilmRefItem"))->trigger();
         QVERIFY(kobu::screens::loaded(QStringLiteral("frmFilmRef")));
     }
 

@@ -82,6 +82,13 @@ class CrashTest : public QObject {
         QCOMPARE(drive.disks(), 4);
     }
 
+    // The backup screen opened on floppies with disk `number` of the store in the drive, and left.
+    static void openWithDisk(FloppyDrive& drive, int number) {
+        drive.insert(number);
+        drive.clear();
+        clickOnBackupScreen(drive, nullptr, kFloppy);
+    }
+
     // The names and bytes of the files on the disk in the drive.
     static QMap<QString, QByteArray> driveContents(const FloppyDrive& drive) {
         QMap<QString, QByteArray> files;
@@ -473,7 +480,7 @@ class CrashTest : public QObject {
                       QStringLiteral("DELETE FROM BORR; UPDATE Padding SET B = randomblob(%1)").arg(growth));
         killedAt(folder, QStringLiteral("backup"), step, 1);
         QCOMPARE(drive.inDrive(), left);
-        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
+        QCOMPARE(drive.keptCopies().size(), 2);
 
         if (!other.isEmpty()) {
             const QByteArray part = fileBytes(drive.archive());
@@ -489,10 +496,10 @@ class CrashTest : public QObject {
             }
             const auto before = driveContents(drive);
             drive.clear();
-            clickOnBackupScreen(drive, nullptr, 1457664);
+            clickOnBackupScreen(drive, nullptr, kFloppy);
             QCOMPARE(drive.calls().size(), 0);
             QCOMPARE(driveContents(drive), before);
-            QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), 2);
+            QCOMPARE(drive.keptCopies().size(), 2);
             drive.insert(drive.disks()); // the disk the killed backup wrote
         }
         drive.clear();
@@ -505,7 +512,7 @@ class CrashTest : public QObject {
         QCOMPARE(drive.calls()[0].flags, 64);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         QCOMPARE(fileBytes(drive.archive()), earlierBackup);
-        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
+        QCOMPARE(drive.keptCopies(), QStringList());
         run("Command2", false);
         QCOMPARE(dumpRecords(folder, QStringLiteral("kobu.mdb")), earlier);
     }
@@ -529,21 +536,17 @@ class CrashTest : public QObject {
         killedAtTheLastRename(folder, drive, earlier, "backup-renamed");
         if (QTest::currentTestFailed()) return;
         const QByteArray first = fileBytes(drive.disk(3)), last = fileBytes(drive.disk(4));
-        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files).size(), kept);
+        QCOMPARE(drive.keptCopies().size(), kept);
 
-        drive.insert(3);
-        drive.clear();
-        clickOnBackupScreen(drive, nullptr, kFloppy);
+        openWithDisk(drive, 3);
         QCOMPARE(drive.calls().size(), 0);
         QCOMPARE(fileBytes(drive.archive()), first);
         drive.takeOutLast();
-        drive.insert(4);
-        drive.clear();
-        clickOnBackupScreen(drive, nullptr, kFloppy);
+        openWithDisk(drive, 4);
         QCOMPARE(drive.calls().size(), 0);
         QCOMPARE(fileBytes(drive.archive()), last);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
-        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
+        QCOMPARE(drive.keptCopies(), QStringList());
     }
 
     // Killed just before the last part takes the archive's name: the set never was complete. Each disk
@@ -564,21 +567,17 @@ class CrashTest : public QObject {
         if (QTest::currentTestFailed()) return;
         const QByteArray earlier1 = fileBytes(drive.disk(1)), earlier2 = fileBytes(drive.disk(2));
 
-        drive.insert(4);
-        drive.clear();
-        clickOnBackupScreen(drive, nullptr, kFloppy);
+        openWithDisk(drive, 4);
         QCOMPARE(drive.calls().size(), disk2Told);
         QCOMPARE(fileBytes(drive.archive()), earlier2);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
         drive.takeOutLast();
-        drive.insert(3);
-        drive.clear();
-        clickOnBackupScreen(drive, nullptr, kFloppy);
+        openWithDisk(drive, 3);
         QCOMPARE(drive.calls().size(), 1);
         QVERIFY(drive.calls()[0].text.startsWith(QStringLiteral("A backup onto the disk in drive A: did not finish.")));
         QCOMPARE(fileBytes(drive.archive()), earlier1);
         QCOMPARE(QDir(drive.a()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobudb.qdz")});
-        QCOMPARE(QDir(zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files), QStringList());
+        QCOMPARE(drive.keptCopies(), QStringList());
     }
 };
 

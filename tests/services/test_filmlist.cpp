@@ -143,8 +143,6 @@ class FilmListTest : public ScreenTest<> {
         QCOMPARE(shown->displayText(l->model()->index(0, 3).data(), QLocale()), QStringLiteral("Horror Classic"));
     }
 
-    // The Film List button opens the listing with the sample's 250 films; its button leads back and
-    // the unload writes the window's geometry into the Settings row.
     // Where daylight saving starts at midnight, a film lent on that day shows the day in its long form.
     void lentOnADayWithoutMidnight_data() { addDaysWithoutMidnight(); }
     void lentOnADayWithoutMidnight() {
@@ -179,6 +177,8 @@ class FilmListTest : public ScreenTest<> {
         QCOMPARE(lent->mid(1, 2), QStringList({"OUT", QLocale::system().toString(day, QLocale::LongFormat)}));
     }
 
+    // The Film List button opens the listing with the sample's 250 films; its button leads back and
+    // the unload writes the window's geometry into the Settings row.
     void roundTripFromFilmReference() {
         folder->writeSample(QStringLiteral("kobu.mdb"));
         kobu::screens::show(QStringLiteral("frmFilmRef"));

@@ -53,14 +53,15 @@ class PrintServTest : public ScreenTest<> {
             if (c.kind == Call::Text && c.page == page && c.text == t) return &c;
         return nullptr;
     }
-    // The film names printed, in order.
-    QStringList printedNames() {
+    // The film names printed, in order; with `before`, what each name's row printed that many columns
+    // before the name (3: the in/out of the all-films reports).
+    QStringList printedNames(int before = 0) {
         QStringList names;
         const QList<Call> all = recorder->texts();
         for (int i = 0; i < all.size(); ++i)
             if (all[i].text == QLatin1String("Film Name")) ++i; // the heading, not a row
             else if (i >= 4 && near(all[i].x - all[i - 4].x, 9.5) && all[i - 4].text != QLatin1String("Ref.No."))
-                names << all[i].text;
+                names << all[i - before].text;
         return names;
     }
     int pages() {
@@ -471,6 +472,7 @@ class PrintServTest : public ScreenTest<> {
         open();
         button("cmdPrintIO")->click();
         QCOMPARE(printedNames(), (QStringList{"Half", "Persian One", "Arabic Zero"})); // Null, yes, no
+        QCOMPARE(printedNames(3), (QStringList{"OUT", "IN", "OUT"}));
         recorder->clear();
         button("cmdPrintOut")->click();
         QCOMPARE(printedNames(), QStringList{"Arabic Zero"});

@@ -403,6 +403,9 @@ class ZipTest : public QObject {
         QCOMPARE(drive->calls()[0].flags, 16);
         QCOMPARE(QDir(drive->a()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  setup == QLatin1String("fifo") ? QStringList{QStringLiteral("kobudb.qdz")} : QStringList());
+        const QFileInfo left(drive->archive()); // the pipe and the folder stand as they were
+        QCOMPARE(left.isDir(), setup == QLatin1String("folder"));
+        QCOMPARE(left.exists() && !left.isFile() && !left.isDir(), setup == QLatin1String("fifo"));
         QCOMPARE(QDir(drive->c()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kobu.mdb")});
     }
 

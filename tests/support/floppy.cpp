@@ -44,6 +44,10 @@ int FloppyDrive::stored() const {
     return n;
 }
 
+QStringList FloppyDrive::keptCopies() const {
+    return QDir(platform::zip::keptCopiesFolder()).entryList({QStringLiteral("kobudb-earlier*")}, QDir::Files | QDir::Dirs);
+}
+
 namespace {
 // The names of the files in a folder, sorted, a backup's marker given as kMarker.
 QStringList namesIn(const QString& folder, const QString& archive = {}) {

@@ -35,6 +35,9 @@ class FloppyDrive {
     static const QString kMarker;
     int disks() const { return disks_; }
     int stored() const; // the number of disks in the store
+    // The copies of earlier backups kept in the state folder, and their record (files and folders named
+    // kobudb-earlier*).
+    QStringList keptCopies() const;
 
     // The disks of a finished backup: the last one is taken out of the drive too.
     void takeOutLast();
